@@ -1,0 +1,15 @@
+// Path helpers shared by every part of the installer (narrow ANSI paths).
+#pragma once
+
+#include <string>
+
+// dir + "\" + name with exactly one backslash between them; none is added
+// when either part is empty.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The last component: the text after the last backslash, one trailing
+// backslash ignored. Multi-byte characters are not taken for backslashes.
+std::string LastPathComponent(const std::string& path);
+
+// Upper-cases ASCII letters only; for case-insensitive comparisons of names.
+bool EqualsIgnoreCase(const std::string& a, const std::string& b);

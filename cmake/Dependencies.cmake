@@ -1,0 +1,34 @@
+# Crypto++, liblzma and GoogleTest for the build at hand.
+# Windows: static libraries cross-built by scripts/build-deps.sh into
+# .cache/deps/i686. Host: Debian's packages.
+if(WIN32)
+  set(DEPS_PREFIX "${CMAKE_SOURCE_DIR}/.cache/deps/i686" CACHE PATH "Cross-built dependencies")
+  if(NOT EXISTS "${DEPS_PREFIX}/lib/libcryptopp.a" OR NOT EXISTS "${DEPS_PREFIX}/lib/liblzma.a")
+    message(FATAL_ERROR "Cross-built dependencies missing in ${DEPS_PREFIX}: run scripts/build-deps.sh")
+  endif()
+  add_library(cryptopp STATIC IMPORTED GLOBAL)
+  set_target_properties(cryptopp PROPERTIES
+    IMPORTED_LOCATION "${DEPS_PREFIX}/lib/libcryptopp.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include")
+  add_library(lzma STATIC IMPORTED GLOBAL)
+  set_target_properties(lzma PROPERTIES
+    IMPORTED_LOCATION "${DEPS_PREFIX}/lib/liblzma.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include"
+    INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
+
+  # Every Windows program runs on a bare system: no MinGW DLLs beside it.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(CRYPTOPP_PC REQUIRED IMPORTED_TARGET libcrypto++)
+  pkg_check_modules(LZMA_PC REQUIRED IMPORTED_TARGET liblzma)
+  add_library(cryptopp INTERFACE)
+  target_link_libraries(cryptopp INTERFACE PkgConfig::CRYPTOPP_PC)
+  add_library(lzma INTERFACE)
+  target_link_libraries(lzma INTERFACE PkgConfig::LZMA_PC)
+endif()
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)

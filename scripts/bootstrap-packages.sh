@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need: the MinGW-w64
+# cross compiler, Wine (32-bit), Xvfb, the host libraries and tools.
+# Does nothing when everything is already there.
+set -euo pipefail
+
+packages=(
+  cmake make ninja-build g++ pkg-config xz-utils dpkg-dev
+  g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
+  wine wine32:i386 wine64
+  xvfb xauth x11-apps
+  libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "bootstrap: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+# Source packages (Crypto++ and xz-utils are cross-built from them) need a
+# deb-src entry: derive it from the machine's own Debian entry.
+if [ -f /etc/apt/sources.list.d/debian.sources ] && \
+   ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+    $SUDO tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the test prefix of the build tree
+# (never ~/.wine). Used by ctest as the cross-compiling emulator.
+# WINEPREFIX names the prefix; it is created on first use.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+: "${WINEPREFIX:=$here/../build/win32/wineprefix}"
+export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all
+"$here/wine-prefix.sh" ensure
+exec wine "$@"
