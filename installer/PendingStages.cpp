@@ -1,0 +1,13 @@
+#include "installer/PendingStages.h"
+
+// Cancel is the dialog's answer when it cannot be shown.
+int ShowInstallerDialogStandIn()
+{
+    return 2;
+}
+
+void UninstallExistingSiteStandIn() {}
+void CreateProductShortcutsStandIn(const std::string&) {}
+void FileAssociationStandIn() {}
+void ServiceRegistrationStandIn(const std::string&) {}
+void ComServerRegistrationStandIn(const std::string&) {}

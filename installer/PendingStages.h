@@ -1,0 +1,19 @@
+// Stages of the main sequence that are not built yet. Each stands in for the
+// real stage with the effect of "nothing to do", so that the sequence around
+// it runs for real; each is replaced by the real stage as it lands.
+#pragma once
+
+#include <string>
+
+// The installer dialog: stands in as "closed without installing".
+int ShowInstallerDialogStandIn();
+
+// Removing an existing installation of the site: stands in as "none found".
+void UninstallExistingSiteStandIn();
+
+// Start-menu shortcuts, settings-file association, service and COM server:
+// stand in as "nothing registered".
+void CreateProductShortcutsStandIn(const std::string& startMenuFolder);
+void FileAssociationStandIn();
+void ServiceRegistrationStandIn(const std::string& mainExePath);
+void ComServerRegistrationStandIn(const std::string& dllPath);

@@ -1,0 +1,30 @@
+#include "installer/ServerInstallCommand.h"
+
+std::string QuoteArgument(const std::string& text)
+{
+    std::string quoted;
+    bool needsQuotes = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted.push_back('\\');
+            needsQuotes = true;
+        } else if (c == ' ') {
+            needsQuotes = true;
+        }
+        quoted.push_back(c);
+    }
+    return needsQuotes ? "\"" + quoted + "\"" : quoted;
+}
+
+std::string ServerInstallCommand(const std::string& mainExePath, bool force, bool interactive,
+                                 const std::string& settingsFile)
+{
+    std::string command = mainExePath + " -install";
+    if (force)
+        command += " -force";
+    if (interactive)
+        command += " -interactive";
+    if (!settingsFile.empty())
+        command += " -settingsFile=" + QuoteArgument(settingsFile);
+    return command;
+}

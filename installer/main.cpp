@@ -1,0 +1,181 @@
+// VantrelInstaller: the entry point and the main installation sequence.
+//
+// Every installation step is an object on this function's stack whose
+// destructor undoes the step unless it was kept. Any exception after the first
+// step unwinds the stack and so rolls the whole installation back, newest step
+// first; success is sealed in one place by keeping every step.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/Path.h"
+#include "RiRavLib/RiRavRandom.h"
+#include "RiRavLib/StructuredException.h"
+#include "installer/CmdLine.h"
+#include "installer/InstallParams.h"
+#include "installer/PendingStages.h"
+#include "installer/Process.h"
+#include "installer/ServerInstallCommand.h"
+#include "installer/Sites.h"
+#include "installer/SpecialFolders.h"
+#include "installer/StartupChecks.h"
+#include "installer/Usage.h"
+#include "package/IntegrityCheck.h"
+#include "package/WriteFilesFromLzmaStream.h"
+#include "transaction/CreateDirectoryStep.h"
+#include "transaction/CreateProductRegistryKey.h"
+#include "transaction/InstallFileStep.h"
+#include "transaction/UninstallerRegistrationStep.h"
+
+namespace {
+
+const int kPackageResource = 130;
+const int kUninstallerResource = 110;
+
+void ReportException(const std::string& text)
+{
+    ConsoleLine(ToConsoleText(text));
+    if (TheInstallParams().interactive)
+        MessageBoxA(nullptr, text.c_str(), "Exception", MB_ICONERROR);
+}
+
+// Unattended runs must have accepted the licence on the command line.
+void RequireAcceptedEula()
+{
+    if (TheInstallParams().acceptEULA)
+        return;
+    std::fputs("The End-User License Agreement must be accepted with the -acceptEULA option "
+               "for an unattended installation.\n",
+               stderr);
+    std::fflush(stderr);
+    throw SilentExit{140};
+}
+
+// The proposed folder of an interactive installation: the default site's
+// folder, else Program Files joined with the default folder name.
+std::string ProposedInstallDir()
+{
+    for (const SiteInfo& site : ListSites(kBaseSiteName)) {
+        if (EqualsIgnoreCase(site.name, kBaseSiteName))
+            return site.installDir;
+    }
+    return JoinPath(GetProgramFilesFolder(), kProductDisplayPrefix);
+}
+
+int RunInstallation()
+{
+    InstallParams& params = TheInstallParams();
+    std::string settingsFile;
+    bool launchControlPanel = true;
+    (void)launchControlPanel;
+
+    CmdLine cmdLine(GetCommandLineW(), 7);
+    params.attach(cmdLine);
+
+    CheckInstallerIntegrity();
+
+    if (!params.interactive) {
+        params.parse(kBaseSiteName, TheInstallEnvironment());
+        cmdLine.getValue(L"settings", settingsFile, true);
+        cmdLine.rejectLeftovers(false);
+    }
+
+    CheckAdministrator();
+    CheckOsVersion();
+
+    if (params.interactive) {
+        params.installDir = ProposedInstallDir();
+        if (ShowInstallerDialogStandIn() != 1)
+            throw SilentExit{202};
+        params.installDir = TheInstallEnvironment().FullPath(params.installDir);
+    } else {
+        RequireAcceptedEula();
+    }
+
+    CreateProductRegistryKey();
+
+    std::string& site = CurrentSiteName();
+    site = SiteNameForDirectory(kBaseSiteName, params.installDir);
+    const bool defaultSite = site == kBaseSiteName;
+
+    UninstallExistingSiteStandIn();
+
+    if (defaultSite)
+        params.uninstallParam = "\"-shareResWith=Lanterrow\"";
+    params.mainExePath = JoinPath(params.installDir, "Vantrel.exe");
+    params.uninstallerPath = JoinPath(params.installDir, "uninst.exe");
+
+    CreateDirectoryStep installDirStep(params.installDir, false);
+    WriteFilesFromLzmaStream packageFiles;
+    packageFiles.Run(kPackageResource, params.installDir);
+    InstallFileStep uninstallerStep(kUninstallerResource, "");
+
+    const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
+    CreateDirectoryStep startMenuStep(startMenuFolder, false);
+    CreateProductShortcutsStandIn(startMenuFolder);
+
+    if (defaultSite)
+        FileAssociationStandIn();
+    ServiceRegistrationStandIn(params.mainExePath);
+    ComServerRegistrationStandIn(JoinPath(params.installDir, "VantrelCfgManip.dll"));
+
+    UninstallerRegistrationStep uninstallEntry(
+        site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
+
+    const unsigned long serverResult = RunProcessAndWait(
+        ServerInstallCommand(params.mainExePath, params.force, params.interactive, settingsFile), true, false);
+    if (serverResult != 0)
+        throw SilentExit{static_cast<int>(serverResult)};
+
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+
+    const std::string completed = std::string(kProductDisplayPrefix) + " " + kProductVersion +
+                                  " installation completed.";
+    if (params.interactive)
+        MessageBoxA(nullptr, (completed + "\n").c_str(), "Installation Completed", MB_ICONINFORMATION);
+    ConsoleLine(completed);
+
+    // Commit: from here on nothing is undone.
+    uninstallEntry.Keep();
+    uninstallerStep.Keep();
+    startMenuStep.Keep();
+    packageFiles.Commit();
+    installDirStep.Keep();
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    int exitCode = 0;
+    try {
+        InstallStructuredExceptionTranslator();
+        InstallNewHandler();
+        RiRavRandomSession randomSource;
+        exitCode = RunInstallation();
+    } catch (const SilentExit& e) {
+        exitCode = e.exitCode;
+    } catch (const CmdLine::Err& e) {
+        ConsoleLine(e.what());
+        ConsoleLine("");
+        exitCode = 201;
+    } catch (const std::exception& e) {
+        ReportException(std::string("std::exception caught: ") + e.what());
+        exitCode = 150;
+    } catch (...) {
+        ReportException("Unrecognized exception caught");
+        exitCode = 150;
+    }
+    if (exitCode == 200 || exitCode == 201) {
+        std::fputs(UsageText().c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    return exitCode;
+}

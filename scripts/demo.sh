@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The demo: the stamped installer installs the sample product unattended into
+# a Wine prefix of its own (build/demo/wineprefix), then shows what it put on
+# the machine. A previous demo installation is removed first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+installer="$root/build/win32/VantrelInstaller.exe"
+export WINEPREFIX="$root/build/demo/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+trap 'scripts/wine-prefix.sh stop' EXIT
+scripts/wine-prefix.sh ensure
+
+dir='C:\Program Files\Corvane Vantrel'
+unix_dir="$WINEPREFIX/drive_c/Program Files/Corvane Vantrel"
+uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel'
+
+section() { printf '\n=== %s\n' "$1"; }
+
+# Start from a machine without the product.
+wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+rm -rf "$unix_dir"
+find "$WINEPREFIX/drive_c/users" -type d -name 'Corvane Vantrel' -prune -exec rm -rf {} + 2>/dev/null || true
+
+section "VantrelInstaller.exe -?   (usage)"
+set +e
+wine "$installer" -? 
+echo "exit code: $?"
+
+section "VantrelInstaller.exe -installDir=\"$dir\" -acceptEULA"
+wine "$installer" "-installDir=$dir" -acceptEULA
+code=$?
+set -e
+echo "exit code: $code"
+
+section "Installed files ($dir)"
+ls -l "$unix_dir" 2>/dev/null || echo "(none)"
+
+section "Start-menu folder"
+find "$WINEPREFIX/drive_c/users" -type d -name 'Corvane Vantrel' -print 2>/dev/null | sed "s|$WINEPREFIX/drive_c|C:|" || true
+
+section "Uninstall entry ($uninstall_key)"
+wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' || echo "(none)"
+
+section "Product key (HKLM\\SOFTWARE\\Corvane)"
+wine reg query 'HKLM\SOFTWARE\Corvane' >/dev/null 2>&1 && echo "present" || echo "(none)"
+exit "$code"

@@ -1,0 +1,393 @@
+#include "tests/e2e/Harness_win32.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+std::string FoldCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+HANDLE CreateCaptureFile(const std::string& path)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create capture file " + path);
+    return h;
+}
+
+struct RootKey {
+    HKEY root;
+    std::string subkey;
+};
+
+RootKey SplitKeyPath(const std::string& path)
+{
+    size_t slash = path.find('\\');
+    std::string rootName = path.substr(0, slash);
+    std::string subkey = slash == std::string::npos ? "" : path.substr(slash + 1);
+    if (rootName == "HKEY_LOCAL_MACHINE")
+        return {HKEY_LOCAL_MACHINE, subkey};
+    if (rootName == "HKEY_CURRENT_USER")
+        return {HKEY_CURRENT_USER, subkey};
+    if (rootName == "HKEY_CLASSES_ROOT")
+        return {HKEY_CLASSES_ROOT, subkey};
+    throw std::runtime_error("unknown registry root in " + path);
+}
+
+void SnapshotFolder(const std::string& folder, Snapshot& snap)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = folder + "\\" + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            snap.entries["dir " + path] = "";
+            SnapshotFolder(path, snap);
+        } else {
+            snap.entries["file " + path] = ReadWholeFile(path);
+        }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+void SnapshotKey(HKEY root, const std::string& subkey, const std::string& label, Snapshot& snap)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    snap.entries["key " + label] = "";
+    for (DWORD i = 0;; ++i) {
+        char name[16384];
+        DWORD nameLen = sizeof(name);
+        DWORD type = 0;
+        BYTE data[65536];
+        DWORD dataLen = sizeof(data);
+        if (RegEnumValueA(key, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS)
+            break;
+        snap.entries["value " + label + " : " + name] =
+            std::to_string(type) + ":" + std::string(reinterpret_cast<char*>(data), dataLen);
+    }
+    std::vector<std::string> children;
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD nameLen = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        children.push_back(name);
+    }
+    RegCloseKey(key);
+    for (const std::string& child : children)
+        SnapshotKey(root, subkey.empty() ? child : subkey + "\\" + child, label + "\\" + child, snap);
+}
+
+} // namespace
+
+std::vector<std::string> RunResult::OutLines() const
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(out.substr(start));
+            break;
+        }
+        lines.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string BuildPath(const std::string& name)
+{
+    return std::string(E2E_BUILD_DIR) + "\\" + name;
+}
+
+std::string InstallerPath()
+{
+    return BuildPath("VantrelInstaller.exe");
+}
+
+RunResult Run(const std::string& exe, const std::string& arguments,
+              const std::vector<std::pair<std::string, std::string>>& extraEnv)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string outPath = std::string(temp) + "e2e-stdout.txt";
+    const std::string errPath = std::string(temp) + "e2e-stderr.txt";
+    HANDLE out = CreateCaptureFile(outPath);
+    HANDLE err = CreateCaptureFile(errPath);
+
+    for (const auto& var : extraEnv)
+        SetEnvironmentVariableA(var.first.c_str(), var.second.c_str());
+
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi = {};
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &si, &pi);
+    DWORD startError = GetLastError();
+    for (const auto& var : extraEnv)
+        SetEnvironmentVariableA(var.first.c_str(), nullptr);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started)
+        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(startError));
+
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    RunResult result;
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    result.out = FoldCrLf(ReadWholeFile(outPath));
+    result.err = FoldCrLf(ReadWholeFile(errPath));
+    DeleteFileA(outPath.c_str());
+    DeleteFileA(errPath.c_str());
+    return result;
+}
+
+RunResult RunInstaller(const std::string& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& extraEnv)
+{
+    return Run(InstallerPath(), arguments, extraEnv);
+}
+
+std::string ScratchDir(const std::string& name)
+{
+    CreateDirectoryA("C:\\VantrelE2E", nullptr);
+    std::string path = "C:\\VantrelE2E\\" + name;
+    RemoveTree(path);
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+}
+
+void RemoveTree(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string child = fd.cFileName;
+            if (child != "." && child != "..")
+                RemoveTree(path + "\\" + child);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+bool FileExists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirExists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::string content;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return content;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        content.append(buffer, n);
+    std::fclose(f);
+    return content;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& content)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot write " + path);
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+}
+
+std::string ProgramsFolder()
+{
+    char path[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, path, CSIDL_PROGRAMS, TRUE);
+    return path;
+}
+
+bool ReadRegString(const std::string& keyPath, const std::string& valueName, std::string& value)
+{
+    RootKey k = SplitKeyPath(keyPath);
+    HKEY key;
+    if (RegOpenKeyExA(k.root, k.subkey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    char data[65536];
+    DWORD size = sizeof(data) - 1;
+    DWORD type = 0;
+    LONG rc = RegQueryValueExA(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    data[size] = '\0';
+    value = data;
+    return true;
+}
+
+bool RegKeyExists(const std::string& keyPath)
+{
+    RootKey k = SplitKeyPath(keyPath);
+    HKEY key;
+    if (RegOpenKeyExA(k.root, k.subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void DeleteRegTree(const std::string& keyPath)
+{
+    RootKey k = SplitKeyPath(keyPath);
+    HKEY key;
+    if (RegOpenKeyExA(k.root, k.subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<std::string> children;
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD nameLen = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        children.push_back(name);
+    }
+    RegCloseKey(key);
+    for (const std::string& child : children)
+        DeleteRegTree(keyPath + "\\" + child);
+    RegDeleteKeyA(k.root, k.subkey.c_str());
+}
+
+std::vector<std::string> ReadRegMultiString(const std::string& keyPath, const std::string& valueName)
+{
+    std::vector<std::string> values;
+    RootKey k = SplitKeyPath(keyPath);
+    HKEY key;
+    if (RegOpenKeyExA(k.root, k.subkey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return values;
+    DWORD size = 0;
+    DWORD type = 0;
+    if (RegQueryValueExA(key, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ) {
+        std::string data(size, '\0');
+        RegQueryValueExA(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+        size_t start = 0;
+        while (start < data.size()) {
+            size_t end = data.find('\0', start);
+            if (end == std::string::npos)
+                end = data.size();
+            if (end == start && end + 1 >= data.size())
+                break;
+            values.push_back(data.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+void WriteRegMultiString(const std::string& keyPath, const std::string& valueName,
+                         const std::vector<std::string>& values)
+{
+    RootKey k = SplitKeyPath(keyPath);
+    HKEY key;
+    if (RegCreateKeyExA(k.root, k.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        throw std::runtime_error("cannot open " + keyPath);
+    std::string data;
+    for (const std::string& v : values) {
+        data += v;
+        data.push_back('\0');
+    }
+    data.push_back('\0');
+    RegSetValueExA(key, valueName.c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                   static_cast<DWORD>(data.size()));
+    RegCloseKey(key);
+}
+
+void DeleteRegValue(const std::string& keyPath, const std::string& valueName)
+{
+    RootKey k = SplitKeyPath(keyPath);
+    HKEY key;
+    if (RegOpenKeyExA(k.root, k.subkey.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(key, valueName.c_str());
+    RegCloseKey(key);
+}
+
+Snapshot TakeSnapshot(const std::vector<std::string>& folders, const std::vector<std::string>& keys)
+{
+    Snapshot snap;
+    for (const std::string& folder : folders) {
+        if (DirExists(folder))
+            snap.entries["dir " + folder] = "";
+        SnapshotFolder(folder, snap);
+    }
+    for (const std::string& keyPath : keys) {
+        RootKey k = SplitKeyPath(keyPath);
+        SnapshotKey(k.root, k.subkey, keyPath, snap);
+    }
+    return snap;
+}
+
+std::string Differences(const Snapshot& before, const Snapshot& after)
+{
+    std::string report;
+    for (const auto& entry : before.entries) {
+        auto it = after.entries.find(entry.first);
+        if (it == after.entries.end())
+            report += "removed: " + entry.first + "\n";
+        else if (it->second != entry.second)
+            report += "changed: " + entry.first + "\n";
+    }
+    for (const auto& entry : after.entries) {
+        if (before.entries.find(entry.first) == before.entries.end())
+            report += "added: " + entry.first + "\n";
+    }
+    return report;
+}
+
+} // namespace e2e

@@ -1,0 +1,61 @@
+// Test harness of the end-to-end tests: runs the installer as a child process
+// with its output captured, and takes snapshots of the parts of the machine an
+// installation touches, so that a test can show that a run left them as they
+// were, or exactly what it changed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    unsigned long exitCode = 0;
+    std::string out;  // standard output, CR LF folded to LF
+    std::string err;  // standard error
+    std::vector<std::string> OutLines() const;
+};
+
+// Path of a file of the Windows build directory (the installer, uninst.exe).
+std::string BuildPath(const std::string& name);
+std::string InstallerPath();
+
+// Runs "<exe>" <arguments> and waits for it. extraEnv is added to the
+// child's environment for this run only.
+RunResult Run(const std::string& exe, const std::string& arguments,
+              const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+RunResult RunInstaller(const std::string& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+
+// A fresh, empty folder of the test's own under C:\VantrelE2E (created).
+std::string ScratchDir(const std::string& name);
+void RemoveTree(const std::string& path);
+bool FileExists(const std::string& path);
+bool DirExists(const std::string& path);
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& content);
+
+// The current user's Start-menu Programs folder.
+std::string ProgramsFolder();
+
+// Registry paths are "HKEY_LOCAL_MACHINE\..." or "HKEY_CURRENT_USER\...".
+bool ReadRegString(const std::string& keyPath, const std::string& valueName, std::string& value);
+bool RegKeyExists(const std::string& keyPath);
+void DeleteRegTree(const std::string& keyPath);
+std::vector<std::string> ReadRegMultiString(const std::string& keyPath, const std::string& valueName);
+void WriteRegMultiString(const std::string& keyPath, const std::string& valueName,
+                         const std::vector<std::string>& values);
+void DeleteRegValue(const std::string& keyPath, const std::string& valueName);
+
+// Everything below the given folders (names, sizes, contents) and registry
+// keys (subkeys, value names, types, data), as sorted text entries.
+struct Snapshot {
+    std::map<std::string, std::string> entries;
+};
+Snapshot TakeSnapshot(const std::vector<std::string>& folders, const std::vector<std::string>& keys);
+// A readable list of the differences; empty when the snapshots are equal.
+std::string Differences(const Snapshot& before, const Snapshot& after);
+
+} // namespace e2e

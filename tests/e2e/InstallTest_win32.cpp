@@ -1,0 +1,401 @@
+// Unattended installations run for real, and the machine looked at afterwards:
+// the files, the Start-menu folder, the Uninstall entry and its uninstall
+// parameters; and failures half-way, which must leave the machine as it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Harness_win32.h"
+
+using e2e::RunInstaller;
+using e2e::RunResult;
+
+namespace {
+
+const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kSessionManager = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+// The product files the installer carries, in package order (byte-wise sorted
+// names), as the build assembled them.
+std::vector<std::string> PayloadFiles()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((e2e::BuildPath("payload") + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Token(const std::string& name, const std::string& value)
+{
+    return " \"-" + name + "=" + value + "\"";
+}
+
+// The uninstall-parameter string of a complete installation at this stage of
+// the product: directory, package files, uninstaller, Start-menu folder, and
+// the site's own Uninstall entry.
+std::string ExpectedUninstallParam(const std::string& dir, const std::string& site, const std::string& startMenu)
+{
+    std::string param = site == "Vantrel" ? "\"-shareResWith=Lanterrow\"" : "";
+    param += Token("delDir", dir);
+    for (const std::string& name : PayloadFiles())
+        param += Token(name == "Vantrel.exe" ? "delMainFile" : "delFile", dir + "\\" + name);
+    param += Token("delFile", dir + "\\uninst.exe");
+    param += Token("delDir", startMenu);
+    param += Token("delRegKey", kUninstallKey + "\\" + site);
+    return param;
+}
+
+bool HasLineStartingWith(const RunResult& r, const std::string& start)
+{
+    for (const std::string& line : r.OutLines()) {
+        if (line.compare(0, start.size(), start) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> LinesStartingWith(const RunResult& r, const std::string& start)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : r.OutLines()) {
+        if (line.compare(0, start.size(), start) == 0)
+            found.push_back(line.substr(start.size()));
+    }
+    return found;
+}
+
+// Each test installs a site of its own into a scratch folder and removes
+// whatever an installation leaves behind when it ends.
+class Install : public ::testing::Test {
+protected:
+    void UseSite(const std::string& scratch, const std::string& folderName, const std::string& site)
+    {
+        root_ = e2e::ScratchDir(scratch);
+        dir_ = root_ + "\\" + folderName;
+        site_ = site;
+        startMenu_ = e2e::ProgramsFolder() + "\\Corvane " + site;
+        Cleanup();
+    }
+
+    void TearDown() override
+    {
+        Cleanup();
+        e2e::RemoveTree(root_);
+    }
+
+    void Cleanup()
+    {
+        e2e::DeleteRegTree(kUninstallKey + "\\" + site_);
+        e2e::RemoveTree(startMenu_);
+    }
+
+    e2e::Snapshot Machine() const
+    {
+        return e2e::TakeSnapshot({root_, e2e::ProgramsFolder()}, {kUninstallKey, kSessionManager});
+    }
+
+    RunResult Installer(const std::string& options,
+                        const std::vector<std::pair<std::string, std::string>>& env = {}) const
+    {
+        return RunInstaller("-installDir=\"" + dir_ + "\" -acceptEULA" + (options.empty() ? "" : " " + options),
+                            env);
+    }
+
+    std::string root_, dir_, site_, startMenu_;
+};
+
+TEST_F(Install, DefaultSiteInstallsFilesStartMenuAndUninstallEntry)
+{
+    UseSite("DefaultSite", "Corvane Vantrel", "Vantrel");
+    RunResult r = Installer("");
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    ASSERT_FALSE(r.OutLines().empty());
+    EXPECT_EQ("Corvane Vantrel 4.10 installation completed.", r.OutLines().back());
+    EXPECT_EQ("", r.err);
+
+    const std::vector<std::string> files = PayloadFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& name : files) {
+        EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("payload\\" + name)), e2e::ReadWholeFile(dir_ + "\\" + name))
+            << name;
+    }
+    EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("uninst.exe")), e2e::ReadWholeFile(dir_ + "\\uninst.exe"));
+    EXPECT_TRUE(e2e::DirExists(startMenu_));
+    EXPECT_TRUE(e2e::RegKeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane"));
+
+    std::vector<std::string> installing = LinesStartingWith(r, "Installing ");
+    std::vector<std::string> expectedInstalling;
+    for (const std::string& name : files)
+        expectedInstalling.push_back(dir_ + "\\" + name);
+    expectedInstalling.push_back(dir_ + "\\uninst.exe");
+    EXPECT_EQ(expectedInstalling, installing);
+
+    const std::string key = kUninstallKey + "\\Vantrel";
+    const struct {
+        const char* name;
+        std::string value;
+    } values[] = {
+        {"DisplayName", "Corvane Vantrel 4.10 (remove only)"},
+        {"DisplayIcon", dir_ + "\\uninst.exe"},
+        {"UninstallString", "\"" + dir_ + "\\uninst.exe\" Vantrel "},
+        {"UninstallParam", ExpectedUninstallParam(dir_, "Vantrel", startMenu_)},
+        {"InstallDir", dir_},
+        {"Version", "4.10"},
+    };
+    for (const auto& v : values) {
+        std::string actual;
+        EXPECT_TRUE(e2e::ReadRegString(key, v.name, actual)) << v.name;
+        EXPECT_EQ(v.value, actual) << v.name;
+    }
+}
+
+TEST_F(Install, NamedSiteHasNoShareTokenAndItsOwnEntry)
+{
+    UseSite("NamedSite", "Vantrel-Lab", "Vantrel-Lab");
+    RunResult r = Installer("");
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+
+    std::string param;
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\Vantrel-Lab", "UninstallParam", param));
+    EXPECT_EQ(ExpectedUninstallParam(dir_, "Vantrel-Lab", startMenu_), param);
+    EXPECT_EQ(' ', param.front());
+    EXPECT_EQ(std::string::npos, param.find("shareResWith"));
+
+    std::string uninstallString;
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\Vantrel-Lab", "UninstallString", uninstallString));
+    EXPECT_EQ("\"" + dir_ + "\\uninst.exe\" Vantrel-Lab ", uninstallString);
+    EXPECT_TRUE(e2e::DirExists(e2e::ProgramsFolder() + "\\Corvane Vantrel-Lab"));
+}
+
+// A directory given with blanks survives both quoting forms, and doubled
+// backslashes collapse, so that scripts can quote paths as they like.
+TEST_F(Install, QuotedAndEscapedDirectoriesAreTakenAsTyped)
+{
+    UseSite("Quoting", "Vantrel-Two Words", "Vantrel-Two Words");
+    const struct {
+        const char* what;
+        std::string option;
+    } forms[] = {
+        {"quotes around the whole token", "\"-installDir=" + dir_ + "\""},
+        {"quotes around the value", "-installDir=\"" + dir_ + "\""},
+    };
+    for (const auto& form : forms) {
+        RunResult r = RunInstaller(form.option + " -acceptEULA");
+        ASSERT_EQ(0u, r.exitCode) << form.what << "\n" << r.out;
+        std::string installDir;
+        ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\" + site_, "InstallDir", installDir)) << form.what;
+        EXPECT_EQ(dir_, installDir) << form.what;
+        Cleanup();
+        e2e::RemoveTree(dir_);
+    }
+
+    std::string doubled;
+    for (char c : dir_) {
+        doubled += c;
+        if (c == '\\')
+            doubled += c;
+    }
+    RunResult r = RunInstaller("\"-installDir=" + doubled + "\" -acceptEULA");
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    std::string installDir;
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\" + site_, "InstallDir", installDir));
+    EXPECT_EQ(dir_, installDir);
+}
+
+// A backslash before a quote, and a doubled quote, put a literal quote into
+// the value; Windows refuses such a directory name, and the message shows it.
+TEST_F(Install, EscapedQuotesReachTheDirectoryName)
+{
+    UseSite("Quotes", "Vantrel", "Vantrel");
+    const struct {
+        const char* what;
+        std::string arguments;
+    } forms[] = {
+        {"backslash before a quote", "-installDir=\"" + root_ + "\\a\\\"b\" -acceptEULA"},
+        {"doubled quote", "\"-installDir=" + root_ + "\\a\"\"b\" -acceptEULA"},
+    };
+    for (const auto& form : forms) {
+        RunResult r = RunInstaller(form.arguments);
+        EXPECT_EQ(102u, r.exitCode) << form.what << "\n" << r.out;
+        EXPECT_TRUE(HasLineStartingWith(r, "Unable to create target directory '" + root_ + "\\a\"b': "))
+            << form.what << "\n" << r.out;
+    }
+}
+
+// A relative directory is made absolute against the current directory, so
+// the Uninstall entry keeps working from anywhere.
+TEST_F(Install, RelativeDirectoryIsStoredAsAFullPath)
+{
+    UseSite("Relative", "Vantrel-Rel", "Vantrel-Rel");
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(root_.c_str());
+    RunResult r = RunInstaller("-installDir=Vantrel-Rel -acceptEULA");
+    SetCurrentDirectoryA(previous);
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+
+    std::string installDir, uninstallString;
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\Vantrel-Rel", "InstallDir", installDir));
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\Vantrel-Rel", "UninstallString", uninstallString));
+    EXPECT_EQ(dir_, installDir);
+    EXPECT_EQ("\"" + dir_ + "\\uninst.exe\" Vantrel-Rel ", uninstallString);
+}
+
+TEST_F(Install, TargetThatIsAFileExits101AndChangesNothing)
+{
+    UseSite("TargetIsFile", "Vantrel-File", "Vantrel-File");
+    e2e::WriteWholeFile(dir_, "not a directory");
+    e2e::Snapshot before = Machine();
+
+    RunResult r = Installer("");
+    EXPECT_EQ(101u, r.exitCode);
+    EXPECT_TRUE(HasLineStartingWith(r, "Unable to create target directory '" + dir_ +
+                                           "': The specified target path already exists and is not a "
+                                           "directory, aborting"))
+        << r.out;
+    EXPECT_FALSE(HasLineStartingWith(r, "Rollback: ")) << r.out;
+    EXPECT_EQ("", e2e::Differences(before, Machine()));
+}
+
+// The uninstaller step refuses to overwrite; the package files written before
+// it are removed newest first, and the directory, which existed, stays.
+TEST_F(Install, ExistingUninstallerWithoutForceExits104AndRollsBackNewestFirst)
+{
+    UseSite("UninstallerExists", "Vantrel-Old", "Vantrel-Old");
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    e2e::WriteWholeFile(dir_ + "\\uninst.exe", "an uninstaller of an earlier installation");
+    e2e::Snapshot before = Machine();
+
+    RunResult r = Installer("");
+    EXPECT_EQ(104u, r.exitCode);
+    EXPECT_TRUE(HasLineStartingWith(r, "Target file '" + dir_ + "\\uninst.exe' already exists, aborting")) << r.out;
+
+    std::vector<std::string> expectedRollback;
+    const std::vector<std::string> files = PayloadFiles();
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        expectedRollback.push_back("removing previously created " + dir_ + "\\" + *it);
+    EXPECT_EQ(expectedRollback, LinesStartingWith(r, "Rollback: "));
+    EXPECT_EQ("", e2e::Differences(before, Machine()));
+}
+
+// A package file that cannot be created: the files written so far go, newest
+// first; the failure is reported with the system's reason.
+TEST_F(Install, PackageFileThatCannotBeCreatedRollsBackTheFilesBeforeIt)
+{
+    UseSite("PackageFails", "Vantrel-Pkg", "Vantrel-Pkg");
+    const std::vector<std::string> files = PayloadFiles();
+    ASSERT_GE(files.size(), 2u);
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    CreateDirectoryA((dir_ + "\\" + files.back()).c_str(), nullptr);
+    e2e::Snapshot before = Machine();
+
+    RunResult r = Installer("");
+    EXPECT_EQ(150u, r.exitCode);
+    EXPECT_TRUE(HasLineStartingWith(r, "std::exception caught: Error creating target installation file '" + dir_ +
+                                           "\\" + files.back() +
+                                           "' - CreateFile() failed with the following error: Windows error "))
+        << r.out;
+    std::vector<std::string> expectedRollback;
+    for (size_t i = files.size() - 1; i-- > 0;)
+        expectedRollback.push_back("removing previously created " + dir_ + "\\" + files[i]);
+    EXPECT_EQ(expectedRollback, LinesStartingWith(r, "Rollback: "));
+    EXPECT_EQ("", e2e::Differences(before, Machine()));
+}
+
+TEST_F(Install, NoRollbackLeavesEveryChangeInPlace)
+{
+    UseSite("NoRollback", "Vantrel-Keep", "Vantrel-Keep");
+    const std::vector<std::string> files = PayloadFiles();
+    ASSERT_GE(files.size(), 2u);
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    CreateDirectoryA((dir_ + "\\" + files.back()).c_str(), nullptr);
+
+    RunResult r = Installer("-noRollback");
+    EXPECT_EQ(150u, r.exitCode);
+    EXPECT_FALSE(HasLineStartingWith(r, "Rollback: ")) << r.out;
+    for (size_t i = 0; i + 1 < files.size(); ++i)
+        EXPECT_TRUE(e2e::FileExists(dir_ + "\\" + files[i])) << files[i];
+}
+
+// The server's install command fails after every step has run: the whole
+// installation is rolled back and its exit code is the installer's. A file
+// that another process holds open cannot be removed; it is reported and left
+// to the next reboot, and the exit code stays the server's.
+TEST_F(Install, FailingServerInstallRollsBackAndHeldFileIsLeftToReboot)
+{
+    UseSite("ServerFails", "Vantrel-Srv", "Vantrel-Srv");
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "VantrelE2E.InstallReady");
+    HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, "VantrelE2E.InstallGate");
+    ASSERT_TRUE(ready && gate);
+    const std::vector<std::string> pendingBefore = e2e::ReadRegMultiString(kSessionManager, "PendingFileRenameOperations");
+    const std::string held = dir_ + "\\readme.txt";
+
+    HANDLE heldFile = INVALID_HANDLE_VALUE;
+    RunResult r;
+    {
+        // The sample server signals "ready" from its install command and then
+        // waits for the gate, so the test can take hold of a file in between.
+        struct Opener {
+            HANDLE ready, gate;
+            std::string path;
+            HANDLE* file;
+        } opener{ready, gate, held, &heldFile};
+        HANDLE thread = CreateThread(
+            nullptr, 0,
+            [](LPVOID p) -> DWORD {
+                Opener* o = static_cast<Opener*>(p);
+                if (WaitForSingleObject(o->ready, 60000) == WAIT_OBJECT_0) {
+                    *o->file = CreateFileA(o->path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                }
+                SetEvent(o->gate);
+                return 0;
+            },
+            &opener, 0, nullptr);
+        r = Installer("", {{"VANTREL_SAMPLE_INSTALL_EXIT", "3"},
+                           {"VANTREL_SAMPLE_INSTALL_READY", "VantrelE2E.InstallReady"},
+                           {"VANTREL_SAMPLE_INSTALL_GATE", "VantrelE2E.InstallGate"}});
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    ASSERT_NE(INVALID_HANDLE_VALUE, heldFile) << "the sample server never signalled";
+    EXPECT_EQ(3u, r.exitCode) << r.out;
+    EXPECT_TRUE(HasLineStartingWith(r, "File deletion failed: ")) << r.out;
+    EXPECT_TRUE(HasLineStartingWith(r, "Scheduling file deletion on reboot")) << r.out;
+    EXPECT_TRUE(HasLineStartingWith(r, "Rollback: unregistering uninstaller")) << r.out;
+    EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\Vantrel-Srv"));
+    EXPECT_FALSE(e2e::FileExists(dir_ + "\\Vantrel.exe"));
+    EXPECT_TRUE(e2e::FileExists(held));
+
+    const std::vector<std::string> pending = e2e::ReadRegMultiString(kSessionManager, "PendingFileRenameOperations");
+    bool scheduled = false;
+    for (size_t i = 0; i + 1 < pending.size(); i += 2) {
+        if (pending[i].size() >= held.size() &&
+            lstrcmpiA(pending[i].substr(pending[i].size() - held.size()).c_str(), held.c_str()) == 0 &&
+            pending[i + 1].empty())
+            scheduled = true;
+    }
+    EXPECT_TRUE(scheduled) << "no reboot-time deletion of " << held;
+
+    CloseHandle(heldFile);
+    CloseHandle(ready);
+    CloseHandle(gate);
+    if (pendingBefore.empty())
+        e2e::DeleteRegValue(kSessionManager, "PendingFileRenameOperations");
+    else
+        e2e::WriteRegMultiString(kSessionManager, "PendingFileRenameOperations", pendingBefore);
+}
+
+} // namespace

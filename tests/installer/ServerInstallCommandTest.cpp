@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "installer/ServerInstallCommand.h"
+
+namespace {
+
+struct QuoteCase {
+    const char* what;
+    const char* text;
+    const char* quoted;
+};
+
+class QuoteArgumentCases : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteArgumentCases, QuotesOnlyWhatNeedsIt)
+{
+    EXPECT_EQ(GetParam().quoted, QuoteArgument(GetParam().text)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QuoteArgumentCases,
+    ::testing::Values(QuoteCase{"plain path is passed bare", "C:\\cfg\\site.vrs", "C:\\cfg\\site.vrs"},
+                      QuoteCase{"a blank encloses it", "C:\\my cfg\\a.vrs", "\"C:\\my cfg\\a.vrs\""},
+                      QuoteCase{"a quote is escaped and encloses it", "a\"b", "\"a\\\"b\""},
+                      QuoteCase{"a tab alone does not enclose it", "a\tb", "a\tb"},
+                      QuoteCase{"trailing backslashes are not doubled", "C:\\my dir\\", "\"C:\\my dir\\\""},
+                      QuoteCase{"empty text stays empty", "", ""}));
+
+TEST(ServerInstallCommand, AddsEachOptionOnlyWhenItApplies)
+{
+    EXPECT_EQ("C:\\P F\\Vantrel.exe -install", ServerInstallCommand("C:\\P F\\Vantrel.exe", false, false, ""));
+    EXPECT_EQ("C:\\V\\Vantrel.exe -install -force -settingsFile=\"C:\\a b.vrs\"",
+              ServerInstallCommand("C:\\V\\Vantrel.exe", true, false, "C:\\a b.vrs"));
+    EXPECT_EQ("V.exe -install -interactive -settingsFile=s.vrs", ServerInstallCommand("V.exe", false, true, "s.vrs"));
+}
+
+} // namespace
