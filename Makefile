@@ -22,14 +22,14 @@ deps: bootstrap
 	@scripts/build-deps.sh
 
 host: bootstrap
-	@[ -f $(HOST_BUILD)/build.ninja ] || cmake -S . -B $(HOST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@[ -f $(HOST_BUILD)/build.ninja ] || cmake -S . -B $(HOST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(HOST_BUILD)
 
 # The Windows build runs the host tools (package builder, stamping tool).
 win32: deps host
 	@[ -f $(WIN32_BUILD)/build.ninja ] || cmake -S . -B $(WIN32_BUILD) $(CMAKE_GEN) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DHOST_TOOLS_DIR=$(CURDIR)/$(HOST_BUILD)/tools
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(WIN32_BUILD) -DHOST_TOOLS_DIR=$(CURDIR)/$(HOST_BUILD)/tools >/dev/null
 	@cmake --build $(WIN32_BUILD)
 
 clean:
