@@ -1,0 +1,32 @@
+// The file operations that need no file system: the uninstall token of a
+// written file and the overwrite decision.
+#include "transaction/FileOperations.h"
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Path.h"
+#include "installer/InstallParams.h"
+#include "transaction/FailurePolicy.h"
+#include "transaction/UninstallParam.h"
+
+void AppendFileDeleteParam(const std::string& path)
+{
+    // The uninstaller stops the server before it deletes the main executable,
+    // so that file is named apart.
+    if (EqualsIgnoreCase(path, TheInstallParams().mainExePath))
+        AppendUninstallParam("delMainFile", path);
+    else
+        AppendUninstallParam("delFile", path);
+}
+
+void ConfirmOverwrite(const std::string& path)
+{
+    FailureMessages messages;
+    messages.question = "Warning: '" + path +
+                        "' already exists.\nDo you want it to be overwritten?\n"
+                        "Clicking 'Yes' will overwrite the file, clicking 'No' will abort the installation.";
+    messages.caption = "Target File Exists";
+    messages.cancelReason = "file already exists";
+    messages.warningLine = "Warning: '" + ToConsoleText(path) + "' already exists, will be overwritten";
+    messages.abortLine = "Target file '" + ToConsoleText(path) + "' already exists, aborting";
+    FailurePolicy(messages, 104);
+}
