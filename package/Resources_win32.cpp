@@ -1,0 +1,51 @@
+#include "package/Resources.h"
+
+#include <windows.h>
+
+#include <cryptopp/files.h>
+#include <cryptopp/zlib.h>
+
+#include <memory>
+
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/WinError.h"
+
+namespace {
+
+[[noreturn]] void ThrowLastError(const char* call) {
+    const DWORD error = GetLastError();
+    throw InstallError(std::string(call) + " failed: " + DescribeWindowsError(error));
+}
+
+}  // namespace
+
+ResourceData LoadResourceData(int resourceId, const char* type) {
+    const HMODULE self = GetModuleHandleA(nullptr);
+    const HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(resourceId), type);
+    if (!found)
+        ThrowLastError("FindResourceA()");
+    const HGLOBAL loaded = LoadResource(self, found);
+    if (!loaded)
+        ThrowLastError("LoadResource()");
+    const void* bytes = LockResource(loaded);
+    if (!bytes)
+        ThrowLastError("LockResource()");
+    const DWORD size = SizeofResource(self, found);
+    if (size == 0)
+        ThrowLastError("SizeofResource()");
+    return {static_cast<const unsigned char*>(bytes), size};
+}
+
+std::string LoadTextResource(int resourceId) {
+    const ResourceData text = LoadResourceData(resourceId, "RTF");
+    return std::string(reinterpret_cast<const char*>(text.data), text.size);
+}
+
+void ExtractZlibResource(const std::string& path, int resourceId) {
+    const ResourceData packed = LoadResourceData(resourceId, "BINARY");
+    std::unique_ptr<CryptoPP::FileSink> sink(new CryptoPP::FileSink());
+    sink->IsolatedInitialize(CryptoPP::MakeParameters("OutputFileName", path.c_str())("OutputBinaryMode", true));
+    CryptoPP::ZlibDecompressor inflate(sink.release());
+    inflate.Put(packed.data, packed.size);
+    inflate.MessageEnd();
+}
