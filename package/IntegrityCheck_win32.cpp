@@ -1,0 +1,26 @@
+#include "package/IntegrityCheck.h"
+
+#include "installer/InstallParams.h"
+#include "package/ModuleConsistency.h"
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+
+#include <windows.h>
+
+void CheckInstallerIntegrity()
+{
+    if (VerifyModuleFileConsistency(nullptr))
+        return;
+
+    ConsoleLine("Installer integrity check failed: this distributable appears to have been");
+    ConsoleLine("damaged during transmission or in the process of being stored to your hard");
+    ConsoleLine("drive. Please try again with a freshly downloaded copy.");
+    if (TheInstallParams().interactive) {
+        MessageBoxA(nullptr,
+                    "This distributable appears to have been damaged during\n"
+                    "transmission or in the process of being stored to your hard drive.\n"
+                    "Please try again with a freshly downloaded copy.",
+                    "Installer integrity check failed", MB_ICONERROR);
+    }
+    throw SilentExit{90};
+}

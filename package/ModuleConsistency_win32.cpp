@@ -1,0 +1,108 @@
+#include "package/ModuleConsistency.h"
+
+#include "package/ConsistencyFileScanner.h"
+#include "RiRavLib/Exceptions.h"
+
+#include <windows.h>
+
+namespace {
+
+class HandleByteSource : public ConsistencyByteSource {
+public:
+    explicit HandleByteSource(HANDLE file) : m_file(file) {}
+
+    bool SeekTo(std::uint32_t offset) override
+    {
+        // With an explicit high part the offset is taken as unsigned, so
+        // files between 2 and 4 GiB still work.
+        LONG high = 0;
+        SetLastError(NO_ERROR);
+        DWORD low = SetFilePointer(m_file, static_cast<LONG>(offset), &high, FILE_BEGIN);
+        return Check(low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR);
+    }
+
+    bool Read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead) override
+    {
+        DWORD got = 0;
+        bool ok = Check(ReadFile(m_file, buffer, size, &got, nullptr) != FALSE);
+        bytesRead = ok ? got : 0;
+        return ok;
+    }
+
+    bool Write(const void* data, std::uint32_t size) override
+    {
+        DWORD written = 0;
+        if (!Check(WriteFile(m_file, data, size, &written, nullptr) != FALSE))
+            return false;
+        if (written != size) {
+            m_lastError = ERROR_WRITE_FAULT;
+            return false;
+        }
+        return true;
+    }
+
+    unsigned long LastError() const override { return m_lastError; }
+
+private:
+    bool Check(bool ok)
+    {
+        if (!ok)
+            m_lastError = GetLastError();
+        return ok;
+    }
+
+    HANDLE m_file;
+    unsigned long m_lastError = 0;
+};
+
+// Closes the file on every path, exceptions included.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE h) : m_h(h) {}
+    ~FileHandle()
+    {
+        if (m_h != INVALID_HANDLE_VALUE)
+            CloseHandle(m_h);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE Get() const { return m_h; }
+    bool IsValid() const { return m_h != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_h;
+};
+
+}  // namespace
+
+bool VerifyFileConsistency(const std::string& path)
+{
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid())
+        throw ConsistencyErr("VerifyModuleFileConsistency() - CreateFile() failed", GetLastError());
+    HandleByteSource source(file.Get());
+    ConsistencyFileScanner scanner(source);
+    return scanner.Scan() && scanner.DigestsMatch();
+}
+
+bool VerifyModuleFileConsistency(HMODULE module)
+{
+    char path[1024];
+    DWORD length = GetModuleFileNameA(module, path, sizeof path - 1);
+    path[length < sizeof path ? length : sizeof path - 1] = '\0';
+    return VerifyFileConsistency(path);
+}
+
+void ApplyFileConsistencyDigest(const std::string& path)
+{
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid())
+        throw ConsistencyErr("ApplyFileConsistencyDigest() - CreateFile() failed", GetLastError());
+    HandleByteSource source(file.Get());
+    ConsistencyFileScanner scanner(source);
+    if (!scanner.Scan())
+        throw ConsistencyErr("A consistency marker could not be found in the file", 0);
+    scanner.Apply();
+}
