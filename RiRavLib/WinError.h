@@ -14,3 +14,7 @@ std::string WinErrorMessage(unsigned long code);
 
 // The built-in fallback: the table's text, or "Error errorCode <code> received.".
 std::string BuiltinErrorText(unsigned long code);
+
+// Removes every trailing line feed and carriage return; system message texts
+// end with "\r\n", which must not reach a console line.
+void StripTrailingLineBreaks(std::string& text);
