@@ -19,6 +19,10 @@ if(WIN32)
   # Every Windows program runs on a bare system: no MinGW DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501)
+  # A processor fault in the installer's code is thrown as a C++ exception at
+  # the faulting instruction (RiRavLib/StructuredException_win32.cpp): every
+  # instruction that can trap needs a call-site entry and exact unwind data.
+  add_compile_options(-fnon-call-exceptions -fasynchronous-unwind-tables)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(CRYPTOPP_PC REQUIRED IMPORTED_TARGET libcrypto++)
@@ -32,3 +36,11 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+if(WIN32)
+  # The MinGW win32 thread model has no std::mutex, which only GoogleTest's
+  # Notification needs; an event-based one stands in, the rest of its Win32
+  # threading and the death tests stay as they are.
+  target_sources(gtest PRIVATE ${CMAKE_SOURCE_DIR}/cmake/gtest-mingw/Notification.cpp)
+  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+  target_compile_options(gtest PUBLIC -include ${CMAKE_SOURCE_DIR}/cmake/gtest-mingw/Notification.h)
+endif()
