@@ -1,0 +1,49 @@
+#include "installer/StartupChecks.h"
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "installer/InstallParams.h"
+#include "transaction/FailurePolicy.h"
+
+void CheckAdministrator(TokenGroupSource& token)
+{
+    if (IsTokenMemberOfGroup(token, TokenGroup::Administrators, true))
+        return;
+    ConsoleLine("This program must be run by a user with administrator privileges, aborting.");
+    if (TheInstallParams().interactive)
+        ShowMessageBox("This program must be run by a user with administrator privileges.", "Installation Aborted",
+                       MessageBoxStyle::IconError | MessageBoxStyle::Ok);
+    throw SilentExit{131};
+}
+
+bool MeetsMinimumOsVersion(const OsVersionInfo& version)
+{
+    OsVersionInfo minimum;
+    minimum.platformId = kOsPlatformWin32NT;
+    minimum.majorVersion = 4;
+    minimum.minorVersion = 0;
+    return version >= minimum;
+}
+
+void CheckOsVersion(const OsVersionInfo& version)
+{
+    if (MeetsMinimumOsVersion(version))
+        return;
+    const InstallParams& params = TheInstallParams();
+    if (params.interactive) {
+        int answer = ShowMessageBox("The minimum requirement for installing Vantrel is Windows NT 4.0.\n"
+                                    "Does your system meet Vantrel minimum requirements?",
+                                    "Unsupported OS Version Detected",
+                                    MessageBoxStyle::YesNo | MessageBoxStyle::DefaultButton2 |
+                                        MessageBoxStyle::IconWarning);
+        if (answer == MessageBoxAnswerYes)
+            return;
+        throw SilentExit{130};
+    }
+    if (params.force) {
+        ConsoleLine("Warning: Vantrel requires Windows NT 4.0, or higher");
+        return;
+    }
+    ConsoleLine("Vantrel requires Windows NT 4.0, or higher (use /Force flag to override version checking), aborting");
+    throw SilentExit{130};
+}

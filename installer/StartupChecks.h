@@ -1,0 +1,25 @@
+// The checks that guard the installation before anything on the machine is
+// changed: administrator rights and the Windows version. (The integrity of
+// the installer file is checked before them, see package/IntegrityCheck.h.)
+// A failing check prints its text, shows a box in interactive mode and ends
+// the run with SilentExit: 131 without administrator rights, 130 on a
+// Windows older than NT 4.0 that neither the user nor -force accepted.
+#pragma once
+
+#include "RiRavLib/OsVersion.h"
+#include "installer/TokenGroups.h"
+
+// Is the process token a member of the group? A test that cannot be carried
+// out gives valueOnError. Advapi32 is loaded and its functions resolved by
+// name when first needed.
+bool IsTokenMemberOfGroup(TokenGroup group, bool valueOnError);
+
+// A token that cannot be examined counts as an administrator's: the
+// installation's own steps will fail soon enough without the rights.
+void CheckAdministrator();
+void CheckAdministrator(TokenGroupSource& token);
+
+// The minimum is Windows NT 4.0: platform 2, version 4.0.
+bool MeetsMinimumOsVersion(const OsVersionInfo& version);
+void CheckOsVersion();
+void CheckOsVersion(const OsVersionInfo& version);
