@@ -1,0 +1,2 @@
+// The same checks against the Windows runtime's allocator.
+#include "NewHandlerTest.cpp"
