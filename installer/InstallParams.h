@@ -6,6 +6,7 @@
 #include <string>
 
 class CmdLine;
+class InstallEnvironment;
 
 struct InstallParams {
     bool interactive = false;
@@ -17,6 +18,15 @@ struct InstallParams {
     std::string uninstallerPath;  // installDir joined with "uninst.exe"
     std::string uninstallParam;   // the tokens the uninstaller replays
     CmdLine* cmdLine = nullptr;
+
+    // Keeps the command line and decides the mode: interactive exactly when
+    // it holds nothing but the program name.
+    void attach(CmdLine& cmdLine);
+
+    // Unattended mode: reads the options (help, flags, install directory,
+    // site) and settles installDir as an absolute path. Throws SilentExit 200
+    // on a help request and CmdLine::Err on errors.
+    void parse(const std::string& baseSiteName, InstallEnvironment& environment);
 };
 
 // The one object of the run.

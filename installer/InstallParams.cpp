@@ -1,0 +1,88 @@
+#include "installer/InstallParams.h"
+
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/Path.h"
+#include "installer/CmdLine.h"
+#include "installer/InstallEnvironment.h"
+#include "installer/Sites.h"
+
+#include <exception>
+
+InstallParams& TheInstallParams()
+{
+    static InstallParams params;
+    return params;
+}
+
+std::string& CurrentSiteName()
+{
+    static std::string siteName;
+    return siteName;
+}
+
+void InstallParams::attach(CmdLine& line)
+{
+    cmdLine = &line;
+    interactive = line.positionalCount() <= 1 && line.optionCount() == 0;
+}
+
+void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& environment)
+{
+    CmdLine& line = *cmdLine;
+    if (line.hasFlag("?", false) || line.hasFlag("h", false) || line.hasFlag("help", false))
+        throw SilentExit{200};
+
+    force = line.hasFlag("force", true);
+    noRollback = line.hasFlag("noRollback", true);
+    acceptEULA = line.hasFlag("acceptEULA", true);
+
+    std::string dir;
+    if (line.getValue("installDir", dir, true) && !dir.empty()) {
+        // Settled before anything is derived from it: the site name comes
+        // from its last component, and every later step records it.
+        try {
+            dir = environment.FullPath(dir);
+        } catch (const std::exception& e) {
+            throw CmdLine::Err("Invalid '-installDir' parameter: " + std::string(e.what()));
+        }
+    }
+    installDir = dir;
+
+    std::string site;
+    if (!baseSiteName.empty())
+        line.getValue("site", site, true);
+
+    if (!site.empty()) {
+        if (!installDir.empty()) {
+            if (!EqualsIgnoreCase(SiteNameForDirectory(baseSiteName, installDir), site))
+                throw CmdLine::Err("Mismatching '-installDir' and '-site' parameters.");
+        } else {
+            bool found = false;
+            for (const SiteInfo& existing : environment.ListSites(baseSiteName)) {
+                if (EqualsIgnoreCase(existing.name, site)) {
+                    installDir = existing.installDir;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                // The site name is read back from the directory later, so a
+                // value that does not name itself a site (or that climbs out
+                // of Program Files) would install some other site, or the
+                // default one, somewhere unexpected.
+                std::string candidate = JoinPath(environment.ProgramFilesFolder(), site);
+                if (!EqualsIgnoreCase(SiteNameForDirectory(baseSiteName, candidate), site))
+                    throw CmdLine::Err("Invalid '-site' parameter: " + site + ".");
+                installDir = candidate;
+            }
+        }
+    }
+
+    if (site.empty() && installDir.empty()) {
+        std::string message = "Missing '-installDir'";
+        if (!baseSiteName.empty())
+            message += " or '-site'";
+        message += " parameter.";
+        throw CmdLine::Err(message);
+    }
+}
