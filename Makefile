@@ -28,7 +28,8 @@ host: bootstrap
 # The Windows build runs the host tools (package builder, stamping tool).
 win32: deps host
 	@[ -f $(WIN32_BUILD)/build.ninja ] || cmake -S . -B $(WIN32_BUILD) $(CMAKE_GEN) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DHOST_TOOLS_DIR=$(CURDIR)/$(HOST_BUILD)/tools >/dev/null
 	@cmake -S . -B $(WIN32_BUILD) -DHOST_TOOLS_DIR=$(CURDIR)/$(HOST_BUILD)/tools >/dev/null
 	@cmake --build $(WIN32_BUILD)
 
