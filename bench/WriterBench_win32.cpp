@@ -1,0 +1,86 @@
+// WriterBench PACKAGE TARGET_DIR
+//
+// Runs the installer's package writer on a package file mapped into memory,
+// the way the installer reads its own resource in place, and prints the time
+// of the run and the memory it added to the process:
+//   seconds=S bytes=N dict=D pagefile_delta=P workingset_delta=W mapped=M
+// pagefile_delta is the growth of the peak private commit (decoder state and
+// buffers); workingset_delta also counts the pages of the mapped package that
+// were read, M bytes in all.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+
+#include "installer/InstallParams.h"
+#include "package/WriteFilesFromLzmaStream.h"
+
+namespace {
+
+struct Peaks {
+    SIZE_T pagefile;
+    SIZE_T workingSet;
+};
+
+Peaks CurrentPeaks() {
+    PROCESS_MEMORY_COUNTERS c = {};
+    c.cb = sizeof c;
+    GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c);
+    return {c.PeakPagefileUsage, c.PeakWorkingSetSize};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: WriterBench PACKAGE TARGET_DIR\n");
+        return 2;
+    }
+    HANDLE file = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot open %s: %lu\n", argv[1], GetLastError());
+        return 1;
+    }
+    const DWORD size = GetFileSize(file, nullptr);
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const auto* data = mapping ? static_cast<const unsigned char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+    if (!data) {
+        std::fprintf(stderr, "cannot map %s: %lu\n", argv[1], GetLastError());
+        return 1;
+    }
+    InstallParams& params = TheInstallParams();
+    params.force = true;
+    params.uninstallerPath = std::string(argv[2]) + "\\uninst.exe";
+    // The "Installing" lines would otherwise be timed too.
+    std::freopen("NUL", "w", stdout);
+
+    std::uint64_t produced = 0;
+    for (int i = 0; i < 8; ++i)
+        produced = (produced << 8) | data[12 - i];
+    std::uint32_t dict = 0;
+    for (int i = 0; i < 4; ++i)
+        dict = (dict << 8) | data[4 - i];
+
+    const Peaks before = CurrentPeaks();
+    LARGE_INTEGER frequency, start, stop;
+    QueryPerformanceFrequency(&frequency);
+    try {
+        QueryPerformanceCounter(&start);
+        WriteFilesFromLzmaStream writer;
+        writer.RunFromMemory(data, size, argv[2]);
+        QueryPerformanceCounter(&stop);
+        writer.Commit();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer failed: %s\n", e.what());
+        return 1;
+    }
+    const Peaks after = CurrentPeaks();
+    std::fprintf(stderr, "seconds=%.4f bytes=%llu dict=%lu pagefile_delta=%lu workingset_delta=%lu mapped=%lu\n",
+                 double(stop.QuadPart - start.QuadPart) / double(frequency.QuadPart),
+                 static_cast<unsigned long long>(produced), static_cast<unsigned long>(dict),
+                 static_cast<unsigned long>(after.pagefile - before.pagefile),
+                 static_cast<unsigned long>(after.workingSet - before.workingSet), static_cast<unsigned long>(size));
+    return 0;
+}
