@@ -57,7 +57,21 @@ std::string CommonAdminToolsFolderFrom(SpecialFolderSource& source);
 IeVersion IeVersionFromRegistryValues(const std::optional<std::string>& version, const std::optional<std::string>& iver,
                                       const std::optional<std::string>& build);
 
-// The machine itself (Windows).
+// The machine itself (Windows): the shell, the registry and the running
+// Windows version.
+class SystemFolderSource : public SpecialFolderSource {
+public:
+    IeVersion InternetExplorerVersion() override;
+    OsVersionInfo OsVersion() override;
+    std::optional<std::string> ShellFolder(SpecialFolderId folder) override;
+    std::optional<std::string> RegistryString(const std::string& path, const std::string& valueName) override;
+};
+
+// The version as the registry states it now (Windows).
+IeVersion ReadInternetExplorerVersion();
+
+// The machine itself (Windows). The Internet Explorer version is read once
+// it is known (major version not 0).
 std::string GetProgramFilesFolder();
 std::string GetProgramsFolder();
 std::string GetCommonProgramsFolder();
