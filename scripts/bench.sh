@@ -78,4 +78,4 @@ printf '  peak working set added:    %7.1f MiB (includes the %s MiB of package p
 rm -rf "$out_dir"
 
 # --- Integrity check --------------------------------------------------------
-# (the installer's self-check against sha1sum of the same file goes here)
+HOST_BUILD=$host WIN32_BUILD=$win "$root/scripts/bench-integrity.sh"
