@@ -3,10 +3,11 @@
 // uninstall-parameter string that the installation steps append to.
 #pragma once
 
+#include "installer/InstallEnvironment.h"
+
 #include <string>
 
 class CmdLine;
-class InstallEnvironment;
 
 struct InstallParams {
     bool interactive = false;
