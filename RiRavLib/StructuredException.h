@@ -59,4 +59,11 @@ const char* StructuredExceptionName(unsigned long code);
 // Routes faults of the installer's own code into ThrowStructuredException.
 // Windows only; the code that may fault must be compiled with
 // -fnon-call-exceptions so that a faulting instruction can throw.
+// Uses a vectored exception handler where the system has them (Windows XP
+// and later), else InstallStructuredExceptionFilter().
 void InstallStructuredExceptionTranslator();
+
+// The same translation from the last-chance exception filter, for systems
+// without vectored handlers: it sees only faults that no system frame
+// handled, which in the installer's own code are all of them.
+void InstallStructuredExceptionFilter();

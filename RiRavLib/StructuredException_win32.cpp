@@ -101,8 +101,6 @@ LONG CALLBACK VectoredTranslator(EXCEPTION_POINTERS* info)
     return RedirectToThrow(info) ? EXCEPTION_CONTINUE_EXECUTION : EXCEPTION_CONTINUE_SEARCH;
 }
 
-// Systems before XP have no vectored handlers; there the last-chance filter
-// does the same, for faults that no system frame has handled.
 LONG WINAPI UnhandledTranslator(EXCEPTION_POINTERS* info)
 {
     if (RedirectToThrow(info))
@@ -125,5 +123,15 @@ void InstallStructuredExceptionTranslator()
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "AddVectoredExceptionHandler")));
     if (addHandler != nullptr && addHandler(1, &VectoredTranslator) != nullptr)
         return;
+    InstallStructuredExceptionFilter();
+}
+
+void InstallStructuredExceptionFilter()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    g_ownImage = OwnImage();
     g_previousFilter = SetUnhandledExceptionFilter(&UnhandledTranslator);
 }
