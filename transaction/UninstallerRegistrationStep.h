@@ -5,7 +5,16 @@
 // given, or the entry was never completely written.
 #pragma once
 
+#include <functional>
 #include <string>
+
+// Writes one REG_SZ value under HKEY_LOCAL_MACHINE\subkey, creating the key
+// when needed; throws on failure.
+using RegistryStringWriter =
+    std::function<void(const std::string& subkey, const std::string& valueName, const std::string& text)>;
+
+// The writer of the installer: RiRavLib's WriteString.
+RegistryStringWriter MachineRegistryStringWriter();
 
 class UninstallerRegistrationStep {
 public:
@@ -13,6 +22,10 @@ public:
     // policy (exit 113 when the installation stops).
     UninstallerRegistrationStep(const std::string& keyName, const std::string& displayName,
                                 const std::string& version);
+    // With another writer, so that a failure in the middle of the entry can
+    // be brought about.
+    UninstallerRegistrationStep(const std::string& keyName, const std::string& displayName,
+                                const std::string& version, const RegistryStringWriter& writer);
     ~UninstallerRegistrationStep();
 
     UninstallerRegistrationStep(const UninstallerRegistrationStep&) = delete;

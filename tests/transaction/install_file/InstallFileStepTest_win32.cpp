@@ -1,0 +1,156 @@
+#include "transaction/InstallFileStep.h"
+
+#include "package/Resources.h"
+#include "tests/transaction/StepTestSupport_win32.h"
+
+#include <memory>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const int kPayloadResource = 110;
+const int kDamagedResource = 112;
+const int kUnknownResource = 4242;
+
+std::string Payload()
+{
+    ResourceData plain = LoadResourceData(111, "BINARY");
+    return std::string(reinterpret_cast<const char*>(plain.data), plain.size);
+}
+
+class InstallFileStepTest : public ScratchDirTest {
+protected:
+    void SetUp() override
+    {
+        ScratchDirTest::SetUp();
+        TheInstallParams().installDir = Dir();
+        TheInstallParams().mainExePath = Path("Vantrel.exe");
+        TheInstallParams().uninstallerPath = Path("uninst.exe");
+    }
+};
+
+TEST_F(InstallFileStepTest, EmptyTargetWritesTheUninstallerPathAndRollbackDeletesIt)
+{
+    const std::string target = Path("uninst.exe");
+    std::unique_ptr<InstallFileStep> step;
+    Lines lines = OutputLines([&] { step = std::make_unique<InstallFileStep>(kPayloadResource, ""); });
+    EXPECT_EQ(lines, Lines{"Installing " + target});
+    EXPECT_EQ(step->Target(), target);
+    EXPECT_FALSE(step->keep);
+    EXPECT_EQ(ReadFile(target), Payload());
+    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delFile=" + target + "\"");
+
+    lines = OutputLines([&] { step.reset(); });
+    EXPECT_EQ(lines, Lines{"Rollback: removing previously created " + target});
+    EXPECT_FALSE(Exists(target));
+}
+
+TEST_F(InstallFileStepTest, MainExecutableIsRecordedAsSuch)
+{
+    OutputLines([&] {
+        InstallFileStep step(kPayloadResource, Path("VANTREL.EXE"));
+        step.Keep();
+    });
+    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delMainFile=" + Path("VANTREL.EXE") + "\"");
+    EXPECT_EQ(ReadFile(Path("VANTREL.EXE")), Payload()) << "a committed file stays";
+}
+
+TEST_F(InstallFileStepTest, ExistingTargetWithoutForceStopsBeforeAnythingIsWritten)
+{
+    const std::string target = Path("uninst.exe");
+    WriteFile(target, "uninstaller of 4.07");
+    Outcome outcome = RunStep([&] { InstallFileStep step(kPayloadResource, ""); });
+    EXPECT_EQ(outcome.exitCode, 104);
+    EXPECT_EQ(outcome.lines, Lines{"Target file '" + target + "' already exists, aborting"});
+    EXPECT_EQ(ReadFile(target), "uninstaller of 4.07");
+    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delFile=" + target + "\"")
+        << "the token comes before the file is examined";
+}
+
+TEST_F(InstallFileStepTest, ExistingTargetOverwrittenWithForceIsNeverDeleted)
+{
+    const std::string target = Path("uninst.exe");
+    WriteFile(target, "uninstaller of 4.07");
+    TheInstallParams().force = true;
+    Lines lines = OutputLines([&] {
+        InstallFileStep step(kPayloadResource, target);
+        EXPECT_TRUE(step.keep);
+    });
+    EXPECT_EQ(lines, (Lines{"Warning: '" + target + "' already exists, will be overwritten", "Installing " + target}))
+        << "no rollback line for a file that was there";
+    EXPECT_EQ(ReadFile(target), Payload());
+}
+
+TEST_F(InstallFileStepTest, InteractiveOverwriteFollowsTheAnswer)
+{
+    const std::string target = Path("uninst.exe");
+    WriteFile(target, "old");
+    TheInstallParams().interactive = true;
+    {
+        BoxRecorder no(IDNO);
+        Outcome outcome = RunStep([&] { InstallFileStep step(kPayloadResource, target); });
+        EXPECT_EQ(outcome.exitCode, 104);
+        EXPECT_EQ(outcome.lines, Lines{"Installation canceled by user (file already exists)"});
+        ASSERT_EQ(no.boxes.size(), 1u);
+        EXPECT_EQ(no.boxes[0].caption, "Target File Exists");
+        EXPECT_EQ(ReadFile(target), "old");
+    }
+    BoxRecorder yes(IDYES);
+    Outcome outcome = RunStep([&] { InstallFileStep step(kPayloadResource, target); });
+    EXPECT_EQ(outcome.exitCode, -1);
+    EXPECT_EQ(ReadFile(target), Payload());
+}
+
+TEST_F(InstallFileStepTest, FailedExtractionLeavesNoNewFileBehind)
+{
+    const std::string target = Path("uninst.exe");
+    Lines lines;
+    std::string error;
+    lines = OutputLines([&] {
+        try {
+            InstallFileStep step(kDamagedResource, target);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    });
+    EXPECT_EQ(error, "ZlibDecompressor: ADLER32 check error");
+    EXPECT_EQ(lines, (Lines{"Installing " + target, "Rollback: removing previously created " + target}));
+    EXPECT_FALSE(Exists(target)) << "a half-written new file must not outlive the failed step";
+
+    try {
+        OutputLines([&] { InstallFileStep step(kUnknownResource, target); });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("FindResourceA() failed: ", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(Exists(target));
+}
+
+TEST_F(InstallFileStepTest, FailedExtractionOverAnExistingFileKeepsThatFile)
+{
+    // The old file is truncated by then, but it was not the installation's
+    // own: it is never deleted.
+    const std::string target = Path("uninst.exe");
+    WriteFile(target, "old");
+    TheInstallParams().force = true;
+    Lines lines = OutputLines([&] {
+        EXPECT_ANY_THROW(InstallFileStep step(kDamagedResource, target));
+    });
+    EXPECT_EQ(lines, (Lines{"Warning: '" + target + "' already exists, will be overwritten", "Installing " + target}));
+    EXPECT_TRUE(Exists(target));
+}
+
+TEST_F(InstallFileStepTest, CreatingCancelsAPendingDeletion)
+{
+    const std::string target = Path("uninst.exe");
+    WriteFile(target, "left by an uninstallation");
+    RemoveEmptyPendingList();
+    ASSERT_TRUE(MoveFileExA(target.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    ASSERT_TRUE(IsPendingDeletion(target));
+    TheInstallParams().force = true;
+    OutputLines([&] { InstallFileStep step(kPayloadResource, target); });
+    EXPECT_FALSE(IsPendingDeletion(target));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "transaction/CreateDirectoryStep.h"
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/Path.h"
+#include "RiRavLib/WinError.h"
+#include "installer/InstallParams.h"
+#include "transaction/FailurePolicy.h"
+#include "transaction/RebootDeletion.h"
+#include "transaction/UninstallParam.h"
+
+#include <windows.h>
+
+namespace {
+
+bool PathExists(const std::string& path)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
+
+bool IsDirectoryEmpty(const std::string& path)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(JoinPath(path, "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return true;
+    bool empty = true;
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return empty;
+}
+
+[[noreturn]] void FailNotADirectory(const std::string& path)
+{
+    if (TheInstallParams().interactive) {
+        ShowMessageBox("Unable to create target directory '" + path +
+                           "': The specified target path already exists and is not a directory.",
+                       "Invalid Target Directory", MessageBoxStyle::IconError);
+        throw SilentExit{103};
+    }
+    ConsoleLine("Unable to create target directory '" + ToConsoleText(path) +
+                "': The specified target path already exists and is not a directory, aborting");
+    throw SilentExit{101};
+}
+
+[[noreturn]] void FailCreation(const std::string& path, DWORD error)
+{
+    const std::string reason = WinErrorMessage(error);
+    if (TheInstallParams().interactive) {
+        ShowMessageBox("Unable to create target directory '" + path + "': " + reason, "Directory Creation Failed",
+                       MessageBoxStyle::IconError);
+        throw SilentExit{101};
+    }
+    ConsoleLine("Unable to create target directory '" + ToConsoleText(path) + "': " + ToConsoleText(reason));
+    throw SilentExit{102};
+}
+
+void AcceptNonEmpty(const std::string& path)
+{
+    FailureMessages messages;
+    messages.question = "Warning: '" + path +
+                        "' directory already exists and is not empty.\n"
+                        "Continuing installation is not recommended. Do you want to continue anyway?";
+    messages.caption = "Target Directory Already Exists";
+    messages.cancelReason = "directory not empty";
+    messages.warningLine = "Warning: target directory '" + ToConsoleText(path) + "' already exists and is not empty";
+    messages.abortLine = "Target directory '" + ToConsoleText(path) + "' already exists and is not empty, aborting";
+    FailurePolicy(messages, 103);
+}
+
+}  // namespace
+
+CreateDirectoryStep::CreateDirectoryStep(const std::string& path, bool requireEmpty) : m_path(path)
+{
+    // The token goes first: a directory that existed is still the
+    // installation's own, and the uninstaller removes it once it is empty.
+    AppendUninstallParam("delDir", m_path);
+
+    if (PathExists(m_path)) {
+        keep = true;
+        DWORD attributes = GetFileAttributesA(m_path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            FailNotADirectory(m_path);
+        if (requireEmpty && !IsDirectoryEmpty(m_path))
+            AcceptNonEmpty(m_path);
+    } else {
+        if (!CreateDirectoryA(m_path.c_str(), nullptr))
+            FailCreation(m_path, GetLastError());
+        done = true;
+    }
+
+    // An earlier uninstallation may have left this directory scheduled for
+    // removal; the new installation must survive the next reboot.
+    CancelDeleteOnReboot(m_path);
+}
+
+CreateDirectoryStep::~CreateDirectoryStep()
+{
+    if (keep || !done || TheInstallParams().noRollback)
+        return;
+    try {
+        ConsoleLine("Rollback: removing previously created " + ToConsoleText(m_path));
+        if (RemoveDirectoryA(m_path.c_str()))
+            return;
+        const std::string reason = WinErrorMessage(GetLastError());
+        ConsoleLine("Rollback: error removing directory: " + ToConsoleText(reason));
+        ShowErrorBoxIfInteractive("Unable to remove previously created '" + m_path + "'.\nReason: " + reason +
+                                      "\n" + "The directory will be scheduled for removal on reboot.",
+                                  "Directory Deletion Failed");
+        ConsoleLine("Scheduling removing directory on reboot");
+        if (!ScheduleDeleteOnReboot(m_path))
+            ConsoleLine("Scheduling removing directory failed");
+    } catch (...) {
+    }
+}

@@ -1,0 +1,28 @@
+// The undo of a created file.
+#include "transaction/FileOperations.h"
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/WinError.h"
+#include "transaction/FailurePolicy.h"
+#include "transaction/RebootDeletion.h"
+
+#include <windows.h>
+
+void RemoveCreatedFile(const std::string& path)
+{
+    // Runs in destructors during unwinding: nothing may escape.
+    try {
+        ConsoleLine("Rollback: removing previously created " + ToConsoleText(path));
+        if (DeleteFileA(path.c_str()))
+            return;
+        const std::string reason = WinErrorMessage(GetLastError());
+        ConsoleLine("File deletion failed: " + ToConsoleText(reason));
+        ShowErrorBoxIfInteractive("Unable to remove previously created '" + path + "'.\nReason: " + reason +
+                                      "\n" + "The file will be scheduled for deletion on reboot.",
+                                  "File Deletion Failed");
+        ConsoleLine("Scheduling file deletion on reboot");
+        if (!ScheduleDeleteOnReboot(path))
+            ConsoleLine("Scheduling file deletion failed");
+    } catch (...) {
+    }
+}

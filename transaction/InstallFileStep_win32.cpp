@@ -1,0 +1,53 @@
+#include "transaction/InstallFileStep.h"
+
+#include "RiRavLib/Console.h"
+#include "installer/InstallParams.h"
+#include "package/Resources.h"
+#include "transaction/FileOperations.h"
+#include "transaction/RebootDeletion.h"
+
+#include <windows.h>
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
+
+}  // namespace
+
+InstallFileStep::InstallFileStep(int resourceId, const std::string& target)
+    : m_target(target.empty() ? TheInstallParams().uninstallerPath : target)
+{
+    AppendFileDeleteParam(m_target);
+    if (FileExists(m_target)) {
+        // Decided before anything is written, so that a refusal leaves the
+        // existing file as it was.
+        keep = true;
+        ConfirmOverwrite(m_target);
+    }
+    ConsoleLine("Installing " + ToConsoleText(m_target));
+    try {
+        ExtractZlibResource(m_target, resourceId);
+    } catch (...) {
+        // The object never comes to exist, so its destructor cannot remove a
+        // half-written new file; do it here, as a rollback would.
+        if (!keep && !TheInstallParams().noRollback)
+            RemoveCreatedFile(m_target);
+        throw;
+    }
+    CancelDeleteOnReboot(m_target);
+}
+
+InstallFileStep::~InstallFileStep()
+{
+    if (keep || TheInstallParams().noRollback)
+        return;
+    RemoveCreatedFile(m_target);
+}
