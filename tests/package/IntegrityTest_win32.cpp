@@ -360,7 +360,7 @@ TEST_F(InstallerTest, IntactInstallerAnswersTheHelpRequest)
 TEST_F(InstallerTest, InteractiveStartOfChangedInstallerShowsTheBox)
 {
     ScratchCopy copy(InstallerPath(), "VantrelInstaller.exe");
-    copy.bytes[0] ^= 0x01;
+    copy.bytes[0x60] ^= 0x01;
     copy.Write();
     Outcome r = RunProgram(copy.path, "", true);
     EXPECT_EQ(r.boxText, kBoxText);
