@@ -54,8 +54,8 @@ printf '  throughput ratio check/sha1sum: %.3f   (aim >= 0.9)\n' "$(echo "$nativ
 # The whole installer: "-?" reads no option before the check, so the extra
 # time of the big copy over the small one is the check of the 64 MiB.
 if [ "$base" = "$installer" ]; then
-  t_small=$(best_of 5 wine "$small" -?)
-  t_big=$(best_of 5 wine "$big" -?)
+  t_small=$(best_of 9 wine "$small" -?)
+  t_big=$(best_of 9 wine "$big" -?)
   extra=$(echo "$t_big - $t_small" | bc -l)
   if [ "$(echo "$extra > 0.001" | bc -l)" = 1 ]; then
     printf '  installer -? big vs small:  %8.3f s extra for 64 MiB  %7.1f MiB/s\n' "$extra" \
