@@ -264,7 +264,7 @@ TEST_F(PackageWriter, OpenFileIsClosedWhenRunFails) {
     writer.Commit();
 }
 
-TEST(Resources, MissingResourceNamesTheFailedCall) {
+TEST(PackageResources, MissingResourceNamesTheFailedCall) {
     try {
         LoadResourceData(999, "BINARY");
         FAIL() << "resource 999 found";
@@ -273,22 +273,22 @@ TEST(Resources, MissingResourceNamesTheFailedCall) {
     }
 }
 
-TEST(Resources, TextResourceHoldsEveryByte) {
+TEST(PackageResources, TextResourceHoldsEveryByte) {
     const std::string expected = ReadFile(kFixtures + "\\text.rtf");
     ASSERT_NE(expected.find('\0'), std::string::npos);
     EXPECT_EQ(LoadTextResource(RichText), expected);
 }
 
-class ZlibResource : public PackageWriter {};
+class PackageZlibResource : public PackageWriter {};
 
-TEST_F(ZlibResource, ReplacesTheWholeExistingFile) {
+TEST_F(PackageZlibResource, ReplacesTheWholeExistingFile) {
     const std::string target = Path("uninst.exe");
     WriteFileText(target, std::string(300000, 'x'));  // longer than the inflated content
     ExtractZlibResource(target, ZlibGood);
     EXPECT_EQ(ReadFile(target), ReadFile(kFixtures + "\\expected\\zlib_plain.bin"));
 }
 
-TEST_F(ZlibResource, DamagedChecksumPassesTheLibraryErrorThrough) {
+TEST_F(PackageZlibResource, DamagedChecksumPassesTheLibraryErrorThrough) {
     try {
         ExtractZlibResource(Path("uninst.exe"), ZlibBadAdler);
         FAIL() << "damaged stream accepted";
@@ -297,7 +297,7 @@ TEST_F(ZlibResource, DamagedChecksumPassesTheLibraryErrorThrough) {
     }
 }
 
-TEST_F(ZlibResource, UnwritableTargetPassesTheLibraryErrorThrough) {
+TEST_F(PackageZlibResource, UnwritableTargetPassesTheLibraryErrorThrough) {
     const std::string target = Path("missing\\uninst.exe");
     try {
         ExtractZlibResource(target, ZlibGood);
