@@ -28,7 +28,7 @@ best_of() {  # best_of N command...: the smallest wall time in seconds of N runs
 mkdir -p "$work"
 payload=$work/payload
 package=$work/package.bin
-if [ ! -f "$package" ]; then
+if [ ! -f "$package" ] || [ "$host/tools/vantrel-pack" -nt "$package" ]; then
   rm -rf "$payload" && mkdir -p "$payload"
   python3 - "$payload" <<'PY'
 import os, random, sys
