@@ -77,6 +77,9 @@ bool RedirectToThrow(EXCEPTION_POINTERS* info)
     // forbids continuing.
     if (code == EXCEPTION_STACK_OVERFLOW || (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0)
         return false;
+    // A guard page is a one-shot signal to whoever placed it, not a failure.
+    if (code == EXCEPTION_GUARD_PAGE)
+        return false;
     // Faults in system DLLs belong to their own handlers, and software-raised
     // exceptions fault inside RaiseException, never in our image.
     if (context->Eip < g_ownImage.begin || context->Eip >= g_ownImage.end)
