@@ -175,7 +175,10 @@ TEST_F(PackageWriter, RealPackageIsWrittenByteForByteAndKeptWhenCommitted) {
         EXPECT_NE(out.find("Installing " + Path(n) + "\n"), std::string::npos) << out;
     }
     EXPECT_EQ(out.find("Rollback: "), std::string::npos) << out;
+    // The file for the other platforms is skipped without a trace.
+    EXPECT_EQ(out.find("win9x.txt"), std::string::npos) << out;
     const std::string& param = TheInstallParams().uninstallParam;
+    EXPECT_EQ(param.find("win9x.txt"), std::string::npos) << param;
     EXPECT_NE(param.find("-delMainFile=" + Path("Vantrel.exe") + "\""), std::string::npos) << param;
     EXPECT_NE(param.find("-delFile=" + Path("readme.txt") + "\""), std::string::npos) << param;
 }

@@ -110,6 +110,7 @@ write("payload/Vantrel.exe", noise(150000))
 write("payload/readme.txt", text(300000))
 write("payload/empty.dat", b"")
 write("payload/mixed.bin", text(70000) + noise(70000) + text(70000))
+write("payload/win9x.txt", b"only for the other Windows platforms")  # mask 2: skipped on NT
 
 plain = text(60000) + noise(40000)
 write("expected/zlib_plain.bin", plain)
