@@ -50,7 +50,8 @@ protected:
         std::ifstream in(Path("started.log"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    DWORD Run(const std::string& commandLine)
+    // Starts the program; the caller waits for and closes the handle.
+    HANDLE Start(const std::string& commandLine)
     {
         STARTUPINFOA si = {};
         si.cb = sizeof si;
@@ -58,13 +59,20 @@ protected:
         std::string line = commandLine;
         if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
             ADD_FAILURE() << "cannot start " << commandLine;
-            return 0xFFFFFFFF;
+            return nullptr;
         }
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 0xFFFFFFFF;
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
+        return pi.hProcess;
+    }
+    DWORD Run(const std::string& commandLine)
+    {
+        HANDLE process = Start(commandLine);
+        if (!process)
+            return 0xFFFFFFFF;
+        WaitForSingleObject(process, INFINITE);
+        DWORD code = 0xFFFFFFFF;
+        GetExitCodeProcess(process, &code);
+        CloseHandle(process);
         return code;
     }
 
@@ -80,6 +88,52 @@ TEST_F(SamplePayload, ProgramsRecordTheirCommandLineAndSucceed)
         expected += std::string(program) + ": " + commandLine + "\r\n";
     }
     EXPECT_EQ(Log(), expected);
+}
+
+// The environment a failure-path test gives the installer, which passes it on.
+class SampleInstallSteering : public SamplePayload {
+protected:
+    void SetUp() override
+    {
+        SamplePayload::SetUp();
+        m_ready = CreateEventA(nullptr, TRUE, FALSE, "VantrelSampleTest.Ready");
+        m_gate = CreateEventA(nullptr, TRUE, FALSE, "VantrelSampleTest.Gate");
+        SetEnvironmentVariableA("VANTREL_SAMPLE_INSTALL_EXIT", "3");
+        SetEnvironmentVariableA("VANTREL_SAMPLE_INSTALL_READY", "VantrelSampleTest.Ready");
+        SetEnvironmentVariableA("VANTREL_SAMPLE_INSTALL_GATE", "VantrelSampleTest.Gate");
+    }
+    void TearDown() override
+    {
+        for (const char* name :
+             {"VANTREL_SAMPLE_INSTALL_EXIT", "VANTREL_SAMPLE_INSTALL_READY", "VANTREL_SAMPLE_INSTALL_GATE"})
+            SetEnvironmentVariableA(name, nullptr);
+        CloseHandle(m_ready);
+        CloseHandle(m_gate);
+        SamplePayload::TearDown();
+    }
+    HANDLE m_ready = nullptr;
+    HANDLE m_gate = nullptr;
+};
+
+TEST_F(SampleInstallSteering, InstallCommandSignalsWaitsForTheGateAndEndsWithTheGivenCode)
+{
+    HANDLE server = Start("\"" + Path("Vantrel.exe") + "\" -install -force");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(WaitForSingleObject(m_ready, 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(server, 200), static_cast<DWORD>(WAIT_TIMEOUT)) << "did not wait for the gate";
+    SetEvent(m_gate);
+    EXPECT_EQ(WaitForSingleObject(server, 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(server, &code);
+    CloseHandle(server);
+    EXPECT_EQ(code, 3u);
+}
+
+TEST_F(SampleInstallSteering, OtherCommandsIgnoreTheSteering)
+{
+    EXPECT_EQ(Run("\"" + Path("Vantrel.exe") + "\" -service"), 0u);
+    EXPECT_EQ(Run("\"" + Path("hostctrl.exe") + "\" -FirstTime"), 0u);
+    EXPECT_EQ(WaitForSingleObject(m_ready, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST_F(SamplePayload, ComServerExportsRegistrationEntryPointsByPlainName)
