@@ -76,7 +76,8 @@ std::vector<char> DescriptorBuffer()
 void CopyReferenceDacl(const ProductKeySystem& system, KeySecurityFunctions& security, HKEY productKey)
 {
     KeyHandle referenceKey;
-    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, system.referenceSubKey.c_str(), 0, READ_CONTROL, referenceKey.Receive());
+    LONG result =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, system.referenceSubKey.c_str(), 0, READ_CONTROL, referenceKey.Receive());
     if (result != ERROR_SUCCESS)
         throw InstallError("RegOpenKeyEx() failed: " + WinErrorMessage(static_cast<unsigned long>(result)));
 
