@@ -10,7 +10,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const int kPayloadResource = 110;
-const int kDamagedResource = 112;
+const int kNotZlibResource = 111;
 const int kUnknownResource = 4242;
 
 std::string Payload()
@@ -109,12 +109,12 @@ TEST_F(InstallFileStepTest, FailedExtractionLeavesNoNewFileBehind)
     std::string error;
     lines = OutputLines([&] {
         try {
-            InstallFileStep step(kDamagedResource, target);
+            InstallFileStep step(kNotZlibResource, target);
         } catch (const std::exception& e) {
             error = e.what();
         }
     });
-    EXPECT_EQ(error, "ZlibDecompressor: ADLER32 check error");
+    EXPECT_EQ(error, "ZlibDecompressor: header decoding error");
     EXPECT_EQ(lines, (Lines{"Installing " + target, "Rollback: removing previously created " + target}));
     EXPECT_FALSE(Exists(target)) << "a half-written new file must not outlive the failed step";
 
@@ -135,7 +135,7 @@ TEST_F(InstallFileStepTest, FailedExtractionOverAnExistingFileKeepsThatFile)
     WriteFile(target, "old");
     TheInstallParams().force = true;
     Lines lines = OutputLines([&] {
-        EXPECT_ANY_THROW(InstallFileStep step(kDamagedResource, target));
+        EXPECT_ANY_THROW(InstallFileStep step(kNotZlibResource, target));
     });
     EXPECT_EQ(lines, (Lines{"Warning: '" + target + "' already exists, will be overwritten", "Installing " + target}));
     EXPECT_TRUE(Exists(target));
