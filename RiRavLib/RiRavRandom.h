@@ -5,6 +5,8 @@
 
 #include "RiRavLib/ErrorInfo.h"
 
+#include <string>
+
 class RiRavRandom {
 public:
     // Every Init that returned true is paired with one Release; the provider
@@ -25,3 +27,7 @@ public:
     RiRavRandomSession(const RiRavRandomSession&) = delete;
     RiRavRandomSession& operator=(const RiRavRandomSession&) = delete;
 };
+
+// The text of the RiRavRandomException a failed Init gives: the head line,
+// then the error info's entries separated by line feeds.
+std::string RiRavRandomInitFailureText(const RiRavErrorInfo& info);

@@ -5,8 +5,6 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <string>
-
 namespace {
 
 // The marker tells an initialised source from memory that merely holds
@@ -97,11 +95,7 @@ RiRavRandomSession::RiRavRandomSession()
     RiRavRandom::Init(info);
     if (info.Empty())
         return;
-    std::string text = "RiRavRandom::Init() failed with the following error info:\n";
-    RiRavString entries = info.Format("\n");
-    if (!entries.af())
-        text += entries.c_str();
-    throw RiRavRandomException(text);
+    throw RiRavRandomException(RiRavRandomInitFailureText(info));
 }
 
 RiRavRandomSession::~RiRavRandomSession()
