@@ -105,7 +105,16 @@ bool CancelInPendingRenames(const std::string& path)
             return false;
         if (RemovePendingDeletions(list, target, GetShortPath) == 0)
             return false;
-        WriteMultiString(HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingValue, list);
+        if (list.empty()) {
+            // An empty list would be stored as two zero bytes, and the system
+            // appends later pairs after the first of them, so that every pair
+            // starts one string late: no value at all is the empty list.
+            RegistryKey key;
+            key.OpenKey(HKEY_LOCAL_MACHINE, kSessionManagerKey, KEY_SET_VALUE);
+            key.DeleteValue(kPendingValue);
+        } else {
+            WriteMultiString(HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingValue, list);
+        }
         return true;
     } catch (...) {
         return false;

@@ -76,6 +76,25 @@ std::vector<std::string> LinesStartingWith(const RunResult& r, const std::string
     return found;
 }
 
+// Waits until the sample server signals from its install command, takes hold
+// of a file of the installation (no delete sharing), and lets the server go on.
+struct HeldFileOpener {
+    HANDLE ready, gate;
+    std::string path;
+    HANDLE* file;
+
+    static DWORD WINAPI Run(LPVOID self)
+    {
+        HeldFileOpener* o = static_cast<HeldFileOpener*>(self);
+        if (WaitForSingleObject(o->ready, 60000) == WAIT_OBJECT_0) {
+            *o->file = CreateFileA(o->path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        }
+        SetEvent(o->gate);
+        return 0;
+    }
+};
+
 // Each test installs a site of its own into a scratch folder and removes
 // whatever an installation leaves behind when it ends.
 class Install : public ::testing::Test {
@@ -347,23 +366,8 @@ TEST_F(Install, FailingServerInstallRollsBackAndHeldFileIsLeftToReboot)
     {
         // The sample server signals "ready" from its install command and then
         // waits for the gate, so the test can take hold of a file in between.
-        struct Opener {
-            HANDLE ready, gate;
-            std::string path;
-            HANDLE* file;
-        } opener{ready, gate, held, &heldFile};
-        HANDLE thread = CreateThread(
-            nullptr, 0,
-            [](LPVOID p) -> DWORD {
-                Opener* o = static_cast<Opener*>(p);
-                if (WaitForSingleObject(o->ready, 60000) == WAIT_OBJECT_0) {
-                    *o->file = CreateFileA(o->path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-                }
-                SetEvent(o->gate);
-                return 0;
-            },
-            &opener, 0, nullptr);
+        HeldFileOpener opener{ready, gate, held, &heldFile};
+        HANDLE thread = CreateThread(nullptr, 0, &HeldFileOpener::Run, &opener, 0, nullptr);
         r = Installer("", {{"VANTREL_SAMPLE_INSTALL_EXIT", "3"},
                            {"VANTREL_SAMPLE_INSTALL_READY", "VantrelE2E.InstallReady"},
                            {"VANTREL_SAMPLE_INSTALL_GATE", "VantrelE2E.InstallGate"}});

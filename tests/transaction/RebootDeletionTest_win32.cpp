@@ -142,10 +142,18 @@ TEST_F(RebootDeletionNt, ScheduleAddsADeletionPairThatCancelRemoves)
     EXPECT_EQ(ReadPending().type, static_cast<DWORD>(REG_MULTI_SZ));
 
     EXPECT_TRUE(CancelDeleteOnReboot(m_file));
-    // The empty list: two zero bytes.
-    EXPECT_EQ(ReadPending().data, std::string("\0\0", 2));
+    // The empty list is no value at all: stored as two zero bytes, the next
+    // MoveFileEx would append after the first one and shift every pair.
+    EXPECT_FALSE(ReadPending().exists);
     // Nothing left to cancel.
     EXPECT_FALSE(CancelDeleteOnReboot(m_file));
+
+    // Scheduling again starts a well-formed list.
+    ASSERT_TRUE(ScheduleDeleteOnReboot(m_other));
+    const Texts again = PendingList();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1], "");
+    EXPECT_TRUE(CancelDeleteOnReboot(m_other));
 }
 
 TEST_F(RebootDeletionNt, CancelFindsALongNameEntryByTheShortNameAndKeepsOtherPairsInOrder)
