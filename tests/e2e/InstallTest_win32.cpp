@@ -309,8 +309,9 @@ TEST_F(Install, ExistingUninstallerWithoutForceExits104AndRollsBackNewestFirst)
     EXPECT_EQ("", e2e::Differences(before, Machine()));
 }
 
-// A package file that cannot be created: the files written so far go, newest
-// first; the failure is reported with the system's reason.
+// A package file that cannot be created (a directory holds its name; -force
+// lets the installer try to overwrite it): the files written so far go,
+// newest first; the failure is reported with the system's reason.
 TEST_F(Install, PackageFileThatCannotBeCreatedRollsBackTheFilesBeforeIt)
 {
     UseSite("PackageFails", "Vantrel-Pkg", "Vantrel-Pkg");
@@ -320,7 +321,7 @@ TEST_F(Install, PackageFileThatCannotBeCreatedRollsBackTheFilesBeforeIt)
     CreateDirectoryA((dir_ + "\\" + files.back()).c_str(), nullptr);
     e2e::Snapshot before = Machine();
 
-    RunResult r = Installer("");
+    RunResult r = Installer("-force");
     EXPECT_EQ(150u, r.exitCode);
     EXPECT_TRUE(HasLineStartingWith(r, "std::exception caught: Error creating target installation file '" + dir_ +
                                            "\\" + files.back() +
@@ -341,7 +342,7 @@ TEST_F(Install, NoRollbackLeavesEveryChangeInPlace)
     CreateDirectoryA(dir_.c_str(), nullptr);
     CreateDirectoryA((dir_ + "\\" + files.back()).c_str(), nullptr);
 
-    RunResult r = Installer("-noRollback");
+    RunResult r = Installer("-force -noRollback");
     EXPECT_EQ(150u, r.exitCode);
     EXPECT_FALSE(HasLineStartingWith(r, "Rollback: ")) << r.out;
     for (size_t i = 0; i + 1 < files.size(); ++i)
