@@ -2,7 +2,7 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
-#include "installer/SpecialFolders.h"
+#include "installer/ShellFolders.h"
 
 #include <windows.h>
 

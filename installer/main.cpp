@@ -22,7 +22,7 @@
 #include "installer/Process.h"
 #include "installer/ServerInstallCommand.h"
 #include "installer/Sites.h"
-#include "installer/SpecialFolders.h"
+#include "installer/ShellFolders.h"
 #include "installer/StartupChecks.h"
 #include "installer/Usage.h"
 #include "package/IntegrityCheck.h"

@@ -149,13 +149,9 @@ void WriteFilesFromLzmaStream::RunFromMemory(const unsigned char* data, std::siz
 
 void WriteFilesFromLzmaStream::OpenFile(const std::string& path) {
     AppendFileDeleteParam(path);
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(path.c_str(), &found);
-    const bool existed = search != INVALID_HANDLE_VALUE;
-    if (existed) {
-        FindClose(search);
+    const bool existed = PathExists(path);
+    if (existed)
         ConfirmOverwrite(path);
-    }
     ConsoleLine("Installing " + ToConsoleText(path));
     CancelDeleteOnReboot(path);
     const HANDLE file =

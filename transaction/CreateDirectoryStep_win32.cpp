@@ -6,22 +6,13 @@
 #include "RiRavLib/WinError.h"
 #include "installer/InstallParams.h"
 #include "transaction/FailurePolicy.h"
+#include "transaction/FileOperations.h"
 #include "transaction/RebootDeletion.h"
 #include "transaction/UninstallParam.h"
 
 #include <windows.h>
 
 namespace {
-
-bool PathExists(const std::string& path)
-{
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(find);
-    return true;
-}
 
 bool IsDirectoryEmpty(const std::string& path)
 {

@@ -3,6 +3,10 @@
 
 #include <string>
 
+// Whether FindFirstFileA finds an entry of that path: how the file and
+// directory steps tell that their target existed before them.
+bool PathExists(const std::string& path);
+
 // Records a written file for uninstallation: -delMainFile when the path is
 // the main executable (ignoring case), else -delFile.
 void AppendFileDeleteParam(const std::string& path);

@@ -1,4 +1,4 @@
-// The undo of a created file.
+// The file operations that touch the file system.
 #include "transaction/FileOperations.h"
 
 #include "RiRavLib/Console.h"
@@ -7,6 +7,16 @@
 #include "transaction/RebootDeletion.h"
 
 #include <windows.h>
+
+bool PathExists(const std::string& path)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
+}
 
 void RemoveCreatedFile(const std::string& path)
 {

@@ -8,25 +8,11 @@
 
 #include <windows.h>
 
-namespace {
-
-bool FileExists(const std::string& path)
-{
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(find);
-    return true;
-}
-
-}  // namespace
-
 InstallFileStep::InstallFileStep(int resourceId, const std::string& target)
     : m_target(target.empty() ? TheInstallParams().uninstallerPath : target)
 {
     AppendFileDeleteParam(m_target);
-    if (FileExists(m_target)) {
+    if (PathExists(m_target)) {
         // Decided before anything is written, so that a refusal leaves the
         // existing file as it was.
         keep = true;

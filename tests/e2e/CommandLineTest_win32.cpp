@@ -45,6 +45,11 @@ struct CommandLineCase {
     std::string out;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, EndsWithItsExitCodeAndExactOutput)

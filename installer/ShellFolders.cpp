@@ -1,4 +1,4 @@
-#include "installer/SpecialFolders.h"
+#include "installer/ShellFolders.h"
 
 #include "RiRavLib/Path.h"
 

@@ -1,4 +1,4 @@
-#include "installer/SpecialFolders.h"
+#include "installer/ShellFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ public:
     }
 };
 
-class SpecialFolders : public testing::Test {
+class ShellFolders : public testing::Test {
 protected:
     FakeSource src;
     void SetUp() override
@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(SpecialFolders, ShellAnswersFromIe4_71_1712On)
+TEST_F(ShellFolders, ShellAnswersFromIe4_71_1712On)
 {
     for (IeVersion ie : {IeVersion{4, 71, 1712}, IeVersion{6, 0, 2900}, IeVersion{5, 0, 0}}) {
         src.ie = ie;
@@ -76,7 +76,7 @@ TEST_F(SpecialFolders, ShellAnswersFromIe4_71_1712On)
     }
 }
 
-TEST_F(SpecialFolders, OlderIeNeverAsksTheShell)
+TEST_F(ShellFolders, OlderIeNeverAsksTheShell)
 {
     for (IeVersion ie : {IeVersion{4, 71, 1711}, IeVersion{4, 70, 1300}, IeVersion{0, 0, 0}}) {
         src.ie = ie;
@@ -89,7 +89,7 @@ TEST_F(SpecialFolders, OlderIeNeverAsksTheShell)
     }
 }
 
-TEST_F(SpecialFolders, FailedShellCallFallsBackToTheRegistry)
+TEST_F(ShellFolders, FailedShellCallFallsBackToTheRegistry)
 {
     src.shell.clear();
     EXPECT_EQ(ProgramFilesFolderFrom(src), "R:\\PF");
@@ -99,7 +99,7 @@ TEST_F(SpecialFolders, FailedShellCallFallsBackToTheRegistry)
     EXPECT_GT(src.shellCalls, 0);
 }
 
-TEST_F(SpecialFolders, MissingValuesMoveOnEmptyValuesDoNot)
+TEST_F(ShellFolders, MissingValuesMoveOnEmptyValuesDoNot)
 {
     src.shell.clear();
     src.Unset("HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
@@ -120,7 +120,7 @@ TEST_F(SpecialFolders, MissingValuesMoveOnEmptyValuesDoNot)
     EXPECT_EQ(CommonProgramsFolderFrom(src), "R:\\Programs");
 }
 
-TEST_F(SpecialFolders, AdminToolsWithoutShellOrValueDependOnTheWindowsVersion)
+TEST_F(ShellFolders, AdminToolsWithoutShellOrValueDependOnTheWindowsVersion)
 {
     src.shell.clear();
     src.Unset("HKEY_LOCAL_MACHINE", kShellFolders, "Common Administrative Tools");

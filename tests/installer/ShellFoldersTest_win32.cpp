@@ -1,7 +1,7 @@
 // The special folders and the Internet Explorer version against the real
 // shell and registry of the test prefix. Registry values changed here are
 // put back afterwards.
-#include "installer/SpecialFolders.h"
+#include "installer/ShellFolders.h"
 
 #include "RiRavLib/Registry.h"
 
@@ -58,7 +58,7 @@ private:
 const char kIeKey[] = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer";
 const char kCurrentVersion[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-TEST(SpecialFoldersWin32, FoldersOfTheRunningSystemExist)
+TEST(ShellFoldersWin32, FoldersOfTheRunningSystemExist)
 {
     EXPECT_EQ(GetProgramFilesFolder(), "C:\\Program Files");
     for (const std::string& folder : {GetProgramsFolder(), GetCommonProgramsFolder()}) {
@@ -70,7 +70,7 @@ TEST(SpecialFoldersWin32, FoldersOfTheRunningSystemExist)
         EXPECT_TRUE(IsDirectory(adminTools)) << adminTools;
 }
 
-TEST(SpecialFoldersWin32, InternetExplorerVersionFromEachRegistryForm)
+TEST(ShellFoldersWin32, InternetExplorerVersionFromEachRegistryForm)
 {
     struct {
         std::optional<std::string> version, iver, build;
@@ -102,7 +102,7 @@ public:
     }
 };
 
-TEST(SpecialFoldersWin32, OldShellTakesProgramFilesFromTheRegistry)
+TEST(ShellFoldersWin32, OldShellTakesProgramFilesFromTheRegistry)
 {
     OldShellSource source;
     {

@@ -1,4 +1,4 @@
-#include "installer/SpecialFolders.h"
+#include "installer/ShellFolders.h"
 
 #include "RiRavLib/Registry.h"
 #include "duriv/DllLoader.h"
