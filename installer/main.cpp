@@ -71,8 +71,6 @@ int RunInstallation()
 {
     InstallParams& params = TheInstallParams();
     std::string settingsFile;
-    bool launchControlPanel = true;
-    (void)launchControlPanel;
 
     CmdLine cmdLine(GetCommandLineW(), 7);
     params.attach(cmdLine);
