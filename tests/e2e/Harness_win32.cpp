@@ -51,6 +51,19 @@ RootKey SplitKeyPath(const std::string& path)
     throw std::runtime_error("unknown registry root in " + path);
 }
 
+std::vector<std::string> SubkeyNames(HKEY key)
+{
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD nameLen = sizeof(name);
+        if (RegEnumKeyExA(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.push_back(name);
+    }
+    return names;
+}
+
 void SnapshotFolder(const std::string& folder, Snapshot& snap)
 {
     WIN32_FIND_DATAA fd;
@@ -89,14 +102,7 @@ void SnapshotKey(HKEY root, const std::string& subkey, const std::string& label,
         snap.entries["value " + label + " : " + name] =
             std::to_string(type) + ":" + std::string(reinterpret_cast<char*>(data), dataLen);
     }
-    std::vector<std::string> children;
-    for (DWORD i = 0;; ++i) {
-        char name[512];
-        DWORD nameLen = sizeof(name);
-        if (RegEnumKeyExA(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        children.push_back(name);
-    }
+    const std::vector<std::string> children = SubkeyNames(key);
     RegCloseKey(key);
     for (const std::string& child : children)
         SnapshotKey(root, subkey.empty() ? child : subkey + "\\" + child, label + "\\" + child, snap);
@@ -287,14 +293,7 @@ void DeleteRegTree(const std::string& keyPath)
     HKEY key;
     if (RegOpenKeyExA(k.root, k.subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;
-    std::vector<std::string> children;
-    for (DWORD i = 0;; ++i) {
-        char name[512];
-        DWORD nameLen = sizeof(name);
-        if (RegEnumKeyExA(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        children.push_back(name);
-    }
+    const std::vector<std::string> children = SubkeyNames(key);
     RegCloseKey(key);
     for (const std::string& child : children)
         DeleteRegTree(keyPath + "\\" + child);
