@@ -160,7 +160,7 @@ int main()
     } catch (const SilentExit& e) {
         exitCode = e.exitCode;
     } catch (const CmdLine::Err& e) {
-        ConsoleLine(e.what());
+        ConsoleLine(ToConsoleText(e.what()));
         ConsoleLine("");
         exitCode = 201;
     } catch (const std::exception& e) {
