@@ -11,19 +11,9 @@ win=${WIN32_BUILD:-$root/build/win32}
 work=$win/bench-data/integrity
 export WINEPREFIX=${WINEPREFIX:-$win/wineprefix} WINEARCH=win32 WINEDEBUG=-all
 
-best_of() {  # best_of N command...: the smallest wall time in seconds of N runs
-  local n=$1 best=
-  shift
-  for _ in $(seq "$n"); do
-    local t0 t1 t
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/scripts/bench-lib.sh"
+# The installer's "-?" exits 200: timed runs here care for the time alone.
+quietly() { "$@" >/dev/null 2>&1 || true; }
 
 installer=$win/VantrelInstaller.exe
 base=$installer
@@ -40,11 +30,10 @@ head -c $((64 << 20)) /dev/urandom >> "$big"
 "$root/scripts/wine-prefix.sh" ensure
 
 bytes=$(stat -c %s "$big")
-mib() { echo "scale=1; $1 / 1048576" | bc -l; }
 line=$(wine "$win/bench/IntegrityBench.exe" "$(winepath -w "$big")" 5 | tr -d '\r')
 case "$line" in *verified=1*) ;; *) echo "bench-integrity: the stamped file did not verify: $line" >&2; exit 1 ;; esac
 check=${line#seconds=}; check=${check%% *}
-native=$(best_of 5 sha1sum "$big")
+native=$(best_of 5 quietly sha1sum "$big")
 
 echo "integrity check ($(mib "$bytes") MiB stamped file, $(basename "$base") + 64 MiB)"
 printf '  self-check under Wine:      %8.3f s  %7.1f MiB/s\n' "$check" "$(echo "$bytes / $check / 1048576" | bc -l)"
@@ -54,8 +43,8 @@ printf '  throughput ratio check/sha1sum: %.3f   (aim >= 0.9)\n' "$(echo "$nativ
 # The whole installer: "-?" reads no option before the check, so the extra
 # time of the big copy over the small one is the check of the 64 MiB.
 if [ "$base" = "$installer" ]; then
-  t_small=$(best_of 9 wine "$small" -?)
-  t_big=$(best_of 9 wine "$big" -?)
+  t_small=$(best_of 9 quietly wine "$small" -?)
+  t_big=$(best_of 9 quietly wine "$big" -?)
   extra=$(echo "$t_big - $t_small" | bc -l)
   if [ "$(echo "$extra > 0.001" | bc -l)" = 1 ]; then
     printf '  installer -? big vs small:  %8.3f s extra for 64 MiB  %7.1f MiB/s\n' "$extra" \

@@ -9,19 +9,7 @@ win=${WIN32_BUILD:-$root/build/win32}
 work=$win/bench-data
 export WINEPREFIX=${WINEPREFIX:-$win/wineprefix}
 
-best_of() {  # best_of N command...: the smallest wall time in seconds of N runs
-  local n=$1 best=
-  shift
-  for _ in $(seq "$n"); do
-    local t0 t1 t
-    t0=$(date +%s.%N)
-    "$@"
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/scripts/bench-lib.sh"
 
 # --- Package writer -------------------------------------------------------
 # 64 MiB in eight files, half text-like (compresses well), half random.
@@ -66,7 +54,6 @@ rm -f "$native_out"
 
 get() { echo "$writer_line" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 bytes=$(get bytes); dict=$(get dict); pagefile=$(get pagefile_delta); ws=$(get workingset_delta); mapped=$(get mapped)
-mib() { echo "scale=1; $1 / 1048576" | bc -l; }
 echo "package writer ($(mib "$bytes") MiB of files, $(mib "$mapped") MiB package, $(mib "$dict") MiB dictionary)"
 printf '  writer under Wine:         %8.3f s  %7.1f MiB/s\n' "$writer_best" "$(echo "$bytes / $writer_best / 1048576" | bc -l)"
 printf '  xz --format=lzma -d:       %8.3f s  %7.1f MiB/s\n' "$native" "$(echo "$bytes / $native / 1048576" | bc -l)"

@@ -1,5 +1,6 @@
 #include "package/ConsistencyFileScanner.h"
 #include "package/ModuleConsistency.h"
+#include "tests/package/HostTempFile.h"
 #include "RiRavLib/Exceptions.h"
 
 #include <cryptopp/sha.h>
@@ -366,31 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
         IoFailure{"ApplyWrite", {-1, -1, true}, "ConsistencyFileScanner::Apply() - WriteFile() failed"}),
     [](const ::testing::TestParamInfo<IoFailure>& i) { return i.param.name; });
 
-// Real files through the host's file access, as the stamping tool uses it.
-class TempFile {
-public:
-    explicit TempFile(const Bytes& content)
-    {
-        char name[] = "/tmp/consistencyXXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        close(fd);
-        path = name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()), content.size());
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    Bytes Read() const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::string path;
-};
-
 TEST(ApplyFileConsistencyDigest, StampsAFileSoThatItVerifies)
 {
     Bytes original = FileWithStampAt(kBlock + 9, 4 * kBlock);
-    TempFile file(original);
+    HostTempFile file(original);
     EXPECT_FALSE(VerifyFileConsistency(file.path));
 
     ApplyFileConsistencyDigest(file.path);
@@ -407,7 +387,7 @@ TEST(ApplyFileConsistencyDigest, StampsAFileSoThatItVerifies)
 TEST(ApplyFileConsistencyDigest, FileWithoutMarkerIsRefusedAndLeftUnchanged)
 {
     Bytes original = Filler(20000);
-    TempFile file(original);
+    HostTempFile file(original);
     try {
         ApplyFileConsistencyDigest(file.path);
         FAIL() << "no exception";

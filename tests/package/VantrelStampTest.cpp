@@ -1,6 +1,7 @@
 // The stamping tool as the build runs it: vantrel-stamp FILE.
 #include "package/ConsistencyFileScanner.h"
 #include "package/ModuleConsistency.h"
+#include "tests/package/HostTempFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-class TempFile {
-public:
-    explicit TempFile(const Bytes& content)
-    {
-        char name[] = "/tmp/vantrelstampXXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        close(fd);
-        path = name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()), content.size());
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    Bytes Read() const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::string path;
-};
-
 struct ToolRun {
     int exitCode;
     std::string errorOutput;
@@ -45,7 +26,7 @@ struct ToolRun {
 
 ToolRun RunTool(const std::string& args)
 {
-    TempFile err(Bytes{});
+    HostTempFile err(Bytes{});
     std::string command = std::string(VANTREL_STAMP) + " " + args + " 2>" + err.path;
     int status = std::system(command.c_str());
     Bytes text = err.Read();
@@ -65,7 +46,7 @@ Bytes Program(bool withStampBlock)
 
 TEST(VantrelStamp, StampsTheFileInPlace)
 {
-    TempFile file(Program(true));
+    HostTempFile file(Program(true));
     ToolRun run = RunTool(file.path);
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
     EXPECT_EQ(run.errorOutput, "");
@@ -75,7 +56,7 @@ TEST(VantrelStamp, StampsTheFileInPlace)
 TEST(VantrelStamp, FileWithoutMarkerFailsWithTheMessageAndStaysUnchanged)
 {
     Bytes original = Program(false);
-    TempFile file(original);
+    HostTempFile file(original);
     ToolRun run = RunTool(file.path);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errorOutput.find("A consistency marker could not be found in the file"), std::string::npos)
