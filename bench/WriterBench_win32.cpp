@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "package/WriteFilesFromLzmaStream.h"
 
 namespace {

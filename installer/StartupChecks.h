@@ -7,12 +7,7 @@
 #pragma once
 
 #include "RiRavLib/OsVersion.h"
-#include "installer/TokenGroups.h"
-
-// Is the process token a member of the group? A test that cannot be carried
-// out gives valueOnError. Advapi32 is loaded and its functions resolved by
-// name when first needed.
-bool IsTokenMemberOfGroup(TokenGroup group, bool valueOnError);
+#include "context/TokenGroups.h"
 
 // A token that cannot be examined counts as an administrator's: the
 // installation's own steps will fail soon enough without the rights.

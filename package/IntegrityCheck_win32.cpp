@@ -1,6 +1,6 @@
 #include "package/IntegrityCheck.h"
 
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "package/ModuleConsistency.h"
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"

@@ -12,7 +12,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/WinError.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "package/Resources.h"
 #include "transaction/FileOperations.h"
 #include "transaction/RebootDeletion.h"

@@ -4,7 +4,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/WinError.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/FileOperations.h"
 #include "transaction/RebootDeletion.h"

@@ -2,7 +2,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
 std::string ProductKeyFailureReason(const std::string& exceptionText)

@@ -6,7 +6,7 @@
 // narrower than the service needs.
 #pragma once
 
-#include "installer/TokenGroups.h"
+#include "context/TokenGroups.h"
 
 #include <functional>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/OsVersion.h"
 #include "RiRavLib/WinError.h"
+#include "context/TokenGroups.h"
 #include "duriv/DllLoader.h"
-#include "installer/StartupChecks.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 
 // The platform's own box (MessageBoxA on Windows).
 int DefaultMessageBox(const std::string& text, const std::string& caption, unsigned int style);

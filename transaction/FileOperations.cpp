@@ -4,7 +4,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Path.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/UninstallParam.h"
 

@@ -1,7 +1,7 @@
 #include "transaction/InstallFileStep.h"
 
 #include "RiRavLib/Console.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "package/Resources.h"
 #include "transaction/FileOperations.h"
 #include "transaction/RebootDeletion.h"

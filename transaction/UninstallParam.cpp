@@ -1,6 +1,6 @@
 #include "transaction/UninstallParam.h"
 
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 
 // The uninstaller splits the string at the double quotes, so the value goes in
 // untouched: escaping anything would change the paths it replays.

@@ -5,7 +5,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/UninstallParam.h"
 

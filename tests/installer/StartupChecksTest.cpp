@@ -1,8 +1,8 @@
 #include "installer/StartupChecks.h"
 
 #include "RiRavLib/Exceptions.h"
-#include "installer/InstallParams.h"
-#include "tests/installer/FakeToken.h"
+#include "context/InstallParams.h"
+#include "tests/context/FakeToken.h"
 #include "transaction/FailurePolicy.h"
 
 #include <gtest/gtest.h>

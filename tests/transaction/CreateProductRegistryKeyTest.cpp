@@ -1,7 +1,7 @@
 #include "transaction/CreateProductRegistryKey.h"
 
 #include "RiRavLib/Exceptions.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "transaction/FailurePolicy.h"
 
 #include "RiRavLib/Exceptions.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Registry.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
 #include <gtest/gtest.h>

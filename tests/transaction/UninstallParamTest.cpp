@@ -1,6 +1,6 @@
 #include "transaction/UninstallParam.h"
 
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the integrity tests: exit 0 and "integrity verified" when its file is
 // intact, else whatever CheckInstallerIntegrity ends it with. The argument
 // "interactive" makes the check show its message box as well.
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "package/IntegrityCheck.h"
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"

@@ -15,7 +15,7 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 #include "package/Resources.h"
 #include "package/WriteFilesFromLzmaStream.h"
 

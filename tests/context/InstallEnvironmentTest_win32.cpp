@@ -1,8 +1,8 @@
-#include "installer/InstallEnvironment.h"
+#include "context/InstallEnvironment.h"
 
 #include "RiRavLib/Exceptions.h"
-#include "installer/CmdLine.h"
-#include "installer/InstallParams.h"
+#include "context/CmdLine.h"
+#include "context/InstallParams.h"
 
 #include <gtest/gtest.h>
 

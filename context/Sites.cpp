@@ -1,4 +1,4 @@
-#include "installer/Sites.h"
+#include "context/Sites.h"
 
 #include "RiRavLib/Path.h"
 #include "RiRavLib/TextCodec.h"

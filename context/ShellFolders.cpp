@@ -1,4 +1,4 @@
-#include "installer/ShellFolders.h"
+#include "context/ShellFolders.h"
 
 #include "RiRavLib/Path.h"
 

@@ -3,7 +3,7 @@
 // directory the user typed. The real one asks Windows; tests give a fake.
 #pragma once
 
-#include "installer/Sites.h"
+#include "context/Sites.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
-#include "installer/CmdLine.h"
-#include "installer/InstallEnvironment.h"
+#include "context/CmdLine.h"
+#include "context/InstallEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "installer/TokenGroups.h"
+#include "context/TokenGroups.h"
 
 #include "RiRavLib/Exceptions.h"
-#include "tests/installer/FakeToken.h"
+#include "tests/context/FakeToken.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "installer/ShellFolders.h"
+#include "context/ShellFolders.h"
 
 #include "RiRavLib/Registry.h"
 #include "duriv/DllLoader.h"

@@ -1,7 +1,7 @@
 // The special folders and the Internet Explorer version against the real
 // shell and registry of the test prefix. Registry values changed here are
 // put back afterwards.
-#include "installer/ShellFolders.h"
+#include "context/ShellFolders.h"
 
 #include "RiRavLib/Registry.h"
 

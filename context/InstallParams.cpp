@@ -1,10 +1,10 @@
-#include "installer/InstallParams.h"
+#include "context/InstallParams.h"
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
-#include "installer/CmdLine.h"
-#include "installer/InstallEnvironment.h"
-#include "installer/Sites.h"
+#include "context/CmdLine.h"
+#include "context/InstallEnvironment.h"
+#include "context/Sites.h"
 
 #include <exception>
 

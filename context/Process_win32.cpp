@@ -1,4 +1,4 @@
-#include "installer/Process.h"
+#include "context/Process.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "installer/TokenGroups.h"
+#include "context/TokenGroups.h"
 
 #include "RiRavLib/Exceptions.h"
 

@@ -1,7 +1,7 @@
 // The process token read through Advapi32 functions resolved by name, so
 // that the installer starts on systems whose Advapi32 lacks them and the
 // check then simply counts as not carried out.
-#include "installer/TokenGroups.h"
+#include "context/TokenGroups.h"
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <new>
 
 namespace {
@@ -124,4 +125,14 @@ private:
 std::unique_ptr<TokenGroupSource> MakeProcessTokenGroupSource()
 {
     return std::make_unique<ProcessTokenGroupSource>();
+}
+
+bool IsTokenMemberOfGroup(TokenGroup group, bool valueOnError)
+{
+    try {
+        std::unique_ptr<TokenGroupSource> token = MakeProcessTokenGroupSource();
+        return IsTokenMemberOfGroup(*token, group, valueOnError);
+    } catch (const std::exception&) {
+        return valueOnError;
+    }
 }

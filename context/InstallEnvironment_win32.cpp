@@ -1,8 +1,8 @@
-#include "installer/InstallEnvironment.h"
+#include "context/InstallEnvironment.h"
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
-#include "installer/ShellFolders.h"
+#include "context/ShellFolders.h"
 
 #include <windows.h>
 

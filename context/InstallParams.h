@@ -3,7 +3,7 @@
 // uninstall-parameter string that the installation steps append to.
 #pragma once
 
-#include "installer/InstallEnvironment.h"
+#include "context/InstallEnvironment.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Randomized robustness of the command-line tokenizer. Built with the address
 // and undefined-behaviour sanitizers on the host: any out-of-bounds access in
 // the tokenizer fails the run even when the invariants hold.
-#include "installer/CmdLine.h"
+#include "context/CmdLine.h"
 
 #include "RiRavLib/TextCodec.h"
 

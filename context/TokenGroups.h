@@ -45,3 +45,8 @@ bool IsTokenMemberOfGroup(TokenGroupSource& source, TokenGroup group, bool value
 
 // The source that reads the current process token through "Advapi32.dll".
 std::unique_ptr<TokenGroupSource> MakeProcessTokenGroupSource();
+
+// Is the process token a member of the group? A test that cannot be carried
+// out gives valueOnError. Advapi32 is loaded and its functions resolved by
+// name when first needed (Windows).
+bool IsTokenMemberOfGroup(TokenGroup group, bool valueOnError);

@@ -1,4 +1,4 @@
-#include "installer/CmdLine.h"
+#include "context/CmdLine.h"
 
 #include <gtest/gtest.h>
 

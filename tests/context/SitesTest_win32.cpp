@@ -1,6 +1,6 @@
 // ListSites against the real registry of the test prefix. The sites are
 // created under names of this test's own and removed again.
-#include "installer/Sites.h"
+#include "context/Sites.h"
 
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"

@@ -1,7 +1,7 @@
 // What the parser leaves in freed memory. This program replaces the global
 // allocation functions so that every block can be searched for a secret at
 // the moment it is released.
-#include "installer/CmdLine.h"
+#include "context/CmdLine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "RiRavLib/Exceptions.h"
-#include "installer/TokenGroups.h"
+#include "context/TokenGroups.h"
 
 #include <map>
 #include <string>
