@@ -2,7 +2,16 @@
 # The Wine prefix of a test run.
 #   wine-prefix.sh ensure   create $WINEPREFIX when it does not exist yet
 #   wine-prefix.sh fresh    delete it and create it anew
+#   wine-prefix.sh start    ensure it, and keep its wineserver alive until stop
+#   wine-prefix.sh restart  end its wineserver (writing the registry files to
+#                           disk) and start a kept-alive one again
 #   wine-prefix.sh stop     stop its wineserver
+#
+# A Wine program started while no wineserver runs for its prefix pays for
+# starting the server and the prefix's system processes first, several times
+# the program's own start. A test run therefore keeps one server alive from
+# start to stop; a test that needs the registry files on disk, or a server
+# that has not seen earlier tests, asks for it with restart.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 export WINEARCH=win32 WINEDEBUG=-all
@@ -21,9 +30,24 @@ create() {
   fi
 }
 
+# A server that stays when its last program ends. wineserver -p returns at
+# once when a server of the prefix runs already (it is then told to persist).
+keep_alive() {
+  wineserver -p
+  # Bring up the prefix's system processes now rather than in the first test.
+  wine cmd.exe /c exit >/dev/null 2>&1 || true
+}
+
+stop() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
+
 case "${1:-}" in
   ensure) [ -f "$WINEPREFIX/system.reg" ] || create ;;
-  fresh) wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; create ;;
-  stop) wineserver -k 2>/dev/null || true ;;
-  *) echo "usage: wine-prefix.sh ensure|fresh|stop" >&2; exit 2 ;;
+  fresh) stop; rm -rf "$WINEPREFIX"; create ;;
+  start) [ -f "$WINEPREFIX/system.reg" ] || create; keep_alive ;;
+  restart) stop; keep_alive ;;
+  stop) stop ;;
+  *) echo "usage: wine-prefix.sh ensure|fresh|start|restart|stop" >&2; exit 2 ;;
 esac
