@@ -127,6 +127,10 @@ void CmdLine::wipeStored()
         WipeString(e.name);
         WipeString(e.value);
     }
+    for (Occurrence& o : m_occurrences) {
+        WipeString(o.name);
+        WipeString(o.value);
+    }
     WipeString(m_text);
     WipeString(m_ansiText);
 }
@@ -218,7 +222,11 @@ void CmdLine::addToken(size_t start, size_t end)
         return;
 
     bool isOption = token.size() > 1 && (token[0] == L'-' || (token[0] == L'/' && (m_flags & SlashOptions)));
+    m_occurrences.emplace_back();
+    Occurrence& occurrence = m_occurrences.back();
+    occurrence.isOption = isOption;
     if (!isOption) {
+        occurrence.name.assign(token);
         m_entries.emplace_back();
         m_entries.back().name.assign(token);
         m_positional.push_back(m_entries.size() - 1);
@@ -228,6 +236,10 @@ void CmdLine::addToken(size_t start, size_t end)
     size_t eq = token.find(L'=', 1);
     std::wstring name = token.substr(1, eq == std::wstring::npos ? std::wstring::npos : eq - 1);
     WipeOnExit wipeName(name);
+    occurrence.name.assign(name);
+    occurrence.hasValue = eq != std::wstring::npos;
+    if (occurrence.hasValue)
+        occurrence.value.assign(token, eq + 1, std::wstring::npos);
     auto found = m_optionIndex.find(name);
     OptionEntry* entry;
     if (found != m_optionIndex.end()) {

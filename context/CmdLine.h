@@ -47,6 +47,15 @@ public:
         std::wstring value;
     };
 
+    // One token as it stood on the command line. Unlike the options, which
+    // keep the last value of a repeated name, every occurrence is here.
+    struct Occurrence {
+        bool isOption = false;
+        std::wstring name;  // as in OptionEntry
+        bool hasValue = false;
+        std::wstring value;
+    };
+
     // The forms taking a writable buffer zero it after parsing under WipeText
     // (the installer passes GetCommandLineW() itself). Narrow text is in the
     // ANSI code page.
@@ -81,6 +90,10 @@ public:
     // then options in name order.
     void rejectLeftovers(bool includeProgramName) const;
 
+    // Every token in command-line order, the program name included, for
+    // readers of lists in which a name repeats.
+    const std::deque<Occurrence>& occurrences() const { return m_occurrences; }
+
     // The command line as given, in the ANSI code page.
     const std::string& ansiText() const { return m_ansiText; }
     unsigned flags() const { return m_flags; }
@@ -111,6 +124,7 @@ private:
     // of a short (in-place) name or value behind in freed memory.
     std::deque<OptionEntry> m_entries;
     std::vector<size_t> m_positional;
+    std::deque<Occurrence> m_occurrences;
     std::set<size_t, NameOrder> m_optionIndex;
 };
 

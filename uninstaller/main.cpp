@@ -1,27 +1,268 @@
-// Stand-in for the product's uninstaller, carried by the installer as
-// resource ("BINARY", 110) and installed as "uninst.exe". It does not remove
-// anything yet: it only appends its command line to "uninst.log" beside
-// itself and reports success (exit code 0), which is all the installer
-// relies on when it replaces an existing site. The real uninstaller replays
-// the uninstall-parameter string and answers through the shared section.
+// uninst.exe: removes one site of the product by replaying, in reverse, what
+// its installation recorded in the site's Uninstall entry.
+//
+//   uninst.exe "<site>" [-unat] [-result=<hex> -done=<hex>]
+//
+// Without -unat it asks once before removing anything and shows the outcome
+// in a box; every action is also one line on standard output. Results: 0
+// removed; 12 the uninstallation information could not be loaded; 13 the
+// removal failed partly or completely (what could go is gone, the entry
+// stays so that a later run can finish); 1 the result arrives later through
+// the section and event named by -result and -done.
+//
+// A program cannot delete its own file, so an uninstaller started from the
+// install directory copies itself to the temporary directory and lets the
+// copy do the work. Handed a section and event, it passes them on and ends
+// with 1 at once; without them it makes its own pair and waits, so that a
+// script running the registered command still gets the real result.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/NewHandler.h"
+#include "RiRavLib/Path.h"
+#include "RiRavLib/Registry.h"
+#include "RiRavLib/WinError.h"
+#include "context/CmdLine.h"
+#include "context/Sites.h"
+#include "transaction/RebootDeletion.h"
+#include "uninstaller/ResultHandoff.h"
+#include "uninstaller/UninstallParamReader.h"
+#include "uninstaller/Uninstallation.h"
+#include "uninstaller/WindowsUninstallSystem.h"
+
+namespace {
+
+struct Options {
+    std::string site;
+    bool unattended = false;
+    bool tempCopy = false;  // this process is the relaunched copy
+    HANDLE resultSection = nullptr;
+    HANDLE doneEvent = nullptr;
+};
+
+struct SiteEntry {
+    std::string keyPath;  // "HKEY_LOCAL_MACHINE\...\Uninstall\<site>"
+    std::string uninstallParam;
+    std::string installDir;
+    std::string displayName;
+};
+
+std::string ModulePath()
+{
+    char path[MAX_PATH * 2];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, length < sizeof path ? length : 0);
+}
+
+std::string ParentDirectory(const std::string& path)
+{
+    const size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FullPath(const std::string& path)
+{
+    char full[MAX_PATH * 2];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    std::string result = (length > 0 && length < sizeof full) ? std::string(full, length) : path;
+    while (result.size() > 3 && result.back() == '\\')
+        result.pop_back();
+    return result;
+}
+
+Options ReadOptions()
+{
+    CmdLine line(GetCommandLineW(), CmdLine::BackslashEscapes | CmdLine::DoubledQuoteEscapes | CmdLine::SlashOptions);
+    Options options;
+    if (line.positionalCount() > 1)
+        options.site = line.positional(1, true);
+    options.unattended = line.hasFlag("unat", true);
+    options.tempCopy = line.hasFlag("tempCopy", true);
+    std::string result, done;
+    if (line.getValue("result", result, true) && line.getValue("done", done, true) &&
+        !(ParseHandleValue(result, options.resultSection) && ParseHandleValue(done, options.doneEvent))) {
+        options.resultSection = options.doneEvent = nullptr;
+        ConsoleLine("Ignoring -result=" + result + " -done=" + done + ": not handle values");
+    }
+    return options;
+}
+
+// Throws InstallError with the reason when the entry cannot be used.
+SiteEntry LoadSiteEntry(const std::string& site)
+{
+    if (site.empty() || site.find('\\') != std::string::npos)
+        throw InstallError("no site named on the command line");
+    SiteEntry entry;
+    entry.keyPath = std::string("HKEY_LOCAL_MACHINE\\") + UninstallKeyPath + "\\" + site;
+    try {
+        entry.uninstallParam = ReadString(entry.keyPath, "UninstallParam", false);
+    } catch (const std::exception& e) {
+        throw InstallError(std::string("\"UninstallParam\" of ") + entry.keyPath + ": " + e.what());
+    }
+    try {
+        entry.installDir = ReadString(entry.keyPath, "InstallDir", false);
+    } catch (const std::exception&) {
+    }
+    try {
+        entry.displayName = ReadString(entry.keyPath, "DisplayName", false);
+    } catch (const std::exception&) {
+    }
+    if (entry.displayName.empty())
+        entry.displayName = "Corvane " + site;
+    return entry;
+}
+
+void Box(const Options& options, const std::string& text, UINT style)
+{
+    if (!options.unattended)
+        MessageBoxA(nullptr, text.c_str(), "Uninstall Corvane Vantrel", style);
+}
+
+// Runs a copy of this program from the temporary directory with the same
+// site and the given hand-off; returns the copy's process handle.
+HANDLE StartTempCopy(const Options& options, const std::string& handoffArguments)
+{
+    char tempDir[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof tempDir, tempDir);
+    if (length == 0 || length >= sizeof tempDir)
+        throw InstallError("GetTempPath() failed: " + DescribeWindowsError(GetLastError()));
+    // Neither process may hold the install directory as its current one, or
+    // the directory could not be removed.
+    SetCurrentDirectoryA(tempDir);
+    char name[64];
+    std::snprintf(name, sizeof name, "uninst-%lu-%lu.exe", GetCurrentProcessId(), GetTickCount());
+    const std::string copy = JoinPath(tempDir, name);
+    if (!CopyFileA(ModulePath().c_str(), copy.c_str(), FALSE))
+        throw InstallError("CopyFile() failed: " + DescribeWindowsError(GetLastError()));
+
+    std::string command = "\"" + copy + "\" \"" + options.site + "\" -unat -tempCopy" + handoffArguments;
+    std::vector<char> buffer(command.begin(), command.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, tempDir, &startup, &process)) {
+        const DWORD error = GetLastError();
+        DeleteFileA(copy.c_str());
+        throw InstallError("CreateProcess() failed: " + DescribeWindowsError(error));
+    }
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+int Uninstall(const Options& options, const SiteEntry& entry)
+{
+    const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
+    for (const std::string& token : reading.unknown)
+        ConsoleLine("Unknown uninstallation parameter ignored: " + ToConsoleText(token));
+
+    std::vector<std::string> failures;
+    WindowsUninstallSystem system;
+    const int result = RunUninstallation(PlanUninstallation(reading.actions, entry.keyPath), system,
+                                         [&](const std::string& line) {
+                                             ConsoleLine(ToConsoleText(line));
+                                             if (line.find(" failed: ") != std::string::npos)
+                                                 failures.push_back(line);
+                                         });
+    if (result == UninstallSucceeded) {
+        ConsoleLine(ToConsoleText(entry.displayName) + " uninstallation completed.");
+    } else {
+        ConsoleLine(ToConsoleText(entry.displayName) + " uninstallation failed partly.");
+    }
+    return result;
+}
+
+void ShowOutcome(const Options& options, const SiteEntry& entry, int result)
+{
+    if (result == UninstallSucceeded)
+        Box(options, entry.displayName + " was removed from this computer.", MB_ICONINFORMATION);
+    else
+        Box(options,
+            entry.displayName +
+                " could not be removed completely; the lines in the uninstaller's window say what is left.\n"
+                "Run the uninstaller again once the cause is gone.",
+            MB_ICONERROR);
+}
+
+int Work(const Options& options)
+{
+    SiteEntry entry;
+    try {
+        entry = LoadSiteEntry(options.site);
+    } catch (const std::exception& e) {
+        const std::string text = std::string("Loading uninstallation information failed: ") + e.what();
+        ConsoleLine(ToConsoleText(text));
+        Box(options, text, MB_ICONERROR);
+        return UninstallLoadingFailed;
+    }
+
+    if (!options.unattended &&
+        MessageBoxA(nullptr, ("Do you want to remove " + entry.displayName + " from this computer?").c_str(),
+                    "Uninstall Corvane Vantrel", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
+        ConsoleLine("Uninstallation canceled by user");
+        return UninstallPartlyFailed;
+    }
+
+    const std::string self = ModulePath();
+    const bool runsFromInstallDir =
+        !options.tempCopy && !entry.installDir.empty() &&
+        EqualsIgnoreCase(FullPath(ParentDirectory(self)), FullPath(entry.installDir));
+    if (runsFromInstallDir) {
+        if (options.resultSection) {
+            ResultHandoff handoff(options.resultSection, options.doneEvent);
+            CloseHandle(StartTempCopy(options, handoff.Arguments()));
+            return UninstallResultPending;
+        }
+        ResultHandoff handoff;
+        HANDLE copy = StartTempCopy(options, handoff.Arguments());
+        const int result = static_cast<int>(handoff.Await(copy));
+        CloseHandle(copy);
+        ShowOutcome(options, entry, result);
+        return result;
+    }
+
+    const int result = Uninstall(options, entry);
+    ShowOutcome(options, entry, result);
+    return result;
+}
+
+int Run()
+{
+    const Options options = ReadOptions();
+    if (!options.tempCopy)
+        return Work(options);
+
+    // The relaunched copy: whatever happens, whoever waits gets a result,
+    // and the copy's own file goes at the next start.
+    int result = UninstallPartlyFailed;
+    try {
+        result = Work(options);
+    } catch (const std::exception& e) {
+        ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
+    }
+    ScheduleDeleteOnReboot(ModulePath());
+    if (options.resultSection) {
+        ResultHandoff handoff(options.resultSection, options.doneEvent);
+        handoff.Deliver(static_cast<unsigned long>(result));
+    }
+    return result;
+}
+
+}  // namespace
 
 int main()
 {
-    char path[MAX_PATH * 2];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path - 1);
-    path[length < sizeof path ? length : sizeof path - 1] = '\0';
-    char log[sizeof path + 16];
-    if (char* slash = std::strrchr(path, '\\'))
-        std::snprintf(log, sizeof log, "%.*s\\uninst.log", static_cast<int>(slash - path), path);
-    else
-        std::snprintf(log, sizeof log, "uninst.log");
-    if (std::FILE* f = std::fopen(log, "ab")) {
-        std::fprintf(f, "%s\r\n", GetCommandLineA());
-        std::fclose(f);
+    try {
+        InstallNewHandler();
+        return Run();
+    } catch (const std::exception& e) {
+        ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
+        return UninstallPartlyFailed;
     }
-    return 0;
 }

@@ -340,3 +340,27 @@ TEST(CmdLinePositional, MarkingAPositionalRemovesItFromTheLeftovers)
 }
 
 }  // namespace
+
+// A list in which names repeat (the uninstall parameters) is read through the
+// occurrences: every token in order, each with its own value.
+TEST(CmdLineOccurrences, KeepEveryTokenInOrderWithItsOwnValue)
+{
+    CmdLine line(std::wstring(LR"(prog "-del=C:\a b\" -del=C:\c word -flag)"), 0);
+    const auto& tokens = line.occurrences();
+    ASSERT_EQ(tokens.size(), 5u);
+    EXPECT_FALSE(tokens[0].isOption);
+    EXPECT_EQ(tokens[0].name, L"prog");
+    EXPECT_TRUE(tokens[1].isOption);
+    EXPECT_EQ(tokens[1].name, L"del");
+    EXPECT_TRUE(tokens[1].hasValue);
+    EXPECT_EQ(tokens[1].value, LR"(C:\a b\)");
+    EXPECT_EQ(tokens[2].value, LR"(C:\c)");
+    EXPECT_FALSE(tokens[3].isOption);
+    EXPECT_EQ(tokens[3].name, L"word");
+    EXPECT_TRUE(tokens[4].isOption);
+    EXPECT_FALSE(tokens[4].hasValue);
+    // The option index still keeps only the last value.
+    std::string value;
+    EXPECT_TRUE(line.getValue("del", value, false));
+    EXPECT_EQ(value, "C:\\c");
+}

@@ -1,0 +1,260 @@
+#include "uninstaller/Uninstallation.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using K = UninstallActionKind;
+using Removal = UninstallSystem::Removal;
+
+const std::string kEntry = R"(HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel)";
+const std::string kExtKey = R"(HKEY_LOCAL_MACHINE\SOFTWARE\Classes\.vrs)";
+const std::string kProgIdKey = R"(HKEY_LOCAL_MACHINE\SOFTWARE\Classes\Corvane.Vantrel.4.10.Settings)";
+const std::string kProgId = "Corvane.Vantrel.4.10.Settings";
+
+// A machine in memory that logs every change in order.
+class FakeSystem : public UninstallSystem {
+public:
+    std::set<std::string> files, keys;
+    std::map<std::string, std::vector<std::string>> dirs;  // directory -> foreign entries
+    std::map<std::string, std::string> defaults;           // key -> default value
+    std::set<std::string> inUse, undeletable;
+    std::set<std::string> nonEmptyKeys;
+    std::vector<std::string> sites;
+    std::vector<std::string> log;
+
+    Outcome RemoveFile(const std::string& path) override
+    {
+        if (!files.count(path))
+            return {Removal::Missing, ""};
+        if (undeletable.count(path))
+            return {Removal::Failed, "Access is denied."};
+        log.push_back("delete " + path);
+        files.erase(path);
+        return {inUse.count(path) ? Removal::AtReboot : Removal::Removed, ""};
+    }
+    Outcome RemoveEmptyDirectory(const std::string& path, std::vector<std::string>& entries) override
+    {
+        auto it = dirs.find(path);
+        if (it == dirs.end())
+            return {Removal::Missing, ""};
+        entries = it->second;
+        if (!entries.empty())
+            return {};
+        log.push_back("rmdir " + path);
+        dirs.erase(it);
+        return {};
+    }
+    Outcome DeleteRegistryKey(const std::string& path) override
+    {
+        if (!keys.count(path))
+            return {Removal::Missing, ""};
+        if (undeletable.count(path))
+            return {Removal::Failed, "Access is denied."};
+        log.push_back("delkey " + path);
+        keys.erase(path);
+        defaults.erase(path);
+        return {};
+    }
+    bool ReadDefaultValue(const std::string& path, std::string& value) override
+    {
+        auto it = defaults.find(path);
+        if (it == defaults.end())
+            return false;
+        value = it->second;
+        return true;
+    }
+    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+    Outcome UnregisterService(const std::string& executable) override
+    {
+        log.push_back("unregsvc " + executable);
+        return {};
+    }
+    Outcome UnregisterComServer(const std::string& dll) override
+    {
+        log.push_back("unregsvr " + dll);
+        return {};
+    }
+    bool KeyExists(const std::string& path) override { return keys.count(path) != 0; }
+    bool KeyIsEmpty(const std::string& path) override { return !nonEmptyKeys.count(path); }
+    std::vector<std::string> InstalledSites() override { return sites; }
+};
+
+// What a default site's installation records, in its order.
+std::vector<UninstallAction> DefaultSiteRecord()
+{
+    return {{K::ShareResources, "Lanterrow"},
+            {K::Directory, R"(C:\V)"},
+            {K::MainFile, R"(C:\V\Vantrel.exe)"},
+            {K::File, R"(C:\V\VantrelCfgManip.dll)"},
+            {K::File, R"(C:\V\uninst.exe)"},
+            {K::Directory, R"(C:\Menu\Corvane Vantrel)"},
+            {K::File, R"(C:\Menu\Corvane Vantrel\Vantrel Control Panel.lnk)"},
+            {K::RegistryKey, kExtKey},
+            {K::RegistryKey, kProgIdKey},
+            {K::FileAssociation, ".vrs:" + kProgId},
+            {K::Service, R"(C:\V\Vantrel.exe)"},
+            {K::ComServer, R"(C:\V\VantrelCfgManip.dll)"},
+            {K::RegistryKey, kEntry}};
+}
+
+// The machine right after that installation.
+FakeSystem InstalledMachine()
+{
+    FakeSystem machine;
+    machine.files = {R"(C:\V\Vantrel.exe)", R"(C:\V\VantrelCfgManip.dll)", R"(C:\V\uninst.exe)",
+                     R"(C:\Menu\Corvane Vantrel\Vantrel Control Panel.lnk)"};
+    machine.dirs = {{R"(C:\V)", {}}, {R"(C:\Menu\Corvane Vantrel)", {}}};
+    machine.keys = {kExtKey, kProgIdKey, kEntry, MakerKeyPath};
+    machine.defaults = {{kExtKey, kProgId}};
+    return machine;
+}
+
+struct Outcome {
+    int result;
+    std::vector<std::string> lines;
+};
+
+Outcome Uninstall(FakeSystem& machine, const std::vector<UninstallAction>& record = DefaultSiteRecord())
+{
+    Outcome outcome;
+    outcome.result = RunUninstallation(PlanUninstallation(record, kEntry), machine,
+                                       [&](const std::string& line) { outcome.lines.push_back(line); });
+    return outcome;
+}
+
+bool HasLine(const Outcome& o, const std::string& text)
+{
+    for (const std::string& line : o.lines) {
+        if (line == text)
+            return true;
+    }
+    return false;
+}
+
+TEST(Uninstallation, UndoesInReverseWithRegistrationsBeforeTheirFilesAndTheEntryLast)
+{
+    FakeSystem machine = InstalledMachine();
+    const Outcome o = Uninstall(machine);
+    EXPECT_EQ(o.result, UninstallSucceeded);
+    const std::vector<std::string> expected = {
+        "unregsvr C:\\V\\VantrelCfgManip.dll",
+        "unregsvc C:\\V\\Vantrel.exe",
+        "delkey " + kExtKey,  // the association, while it is still ours
+        "delkey " + kProgIdKey,
+        "delete C:\\Menu\\Corvane Vantrel\\Vantrel Control Panel.lnk",
+        "rmdir C:\\Menu\\Corvane Vantrel",
+        "delete C:\\V\\uninst.exe",
+        "delete C:\\V\\VantrelCfgManip.dll",
+        "delete C:\\V\\Vantrel.exe",
+        "rmdir C:\\V",
+        "delkey " + kEntry,
+        "delkey " + std::string(MakerKeyPath),  // empty, unshared, no site left
+    };
+    EXPECT_EQ(machine.log, expected);
+}
+
+TEST(Uninstallation, AnAssociationTakenByAnotherProgramIsLeftAlone)
+{
+    FakeSystem machine = InstalledMachine();
+    machine.defaults[kExtKey] = "OtherEditor.Document";
+    const Outcome o = Uninstall(machine);
+    EXPECT_EQ(o.result, UninstallSucceeded);
+    EXPECT_TRUE(machine.keys.count(kExtKey));
+    EXPECT_EQ(machine.defaults[kExtKey], "OtherEditor.Document");
+    EXPECT_FALSE(machine.keys.count(kProgIdKey));
+    EXPECT_TRUE(HasLine(o, "File association for extension '.vrs' left alone: it now belongs to OtherEditor.Document"));
+}
+
+TEST(Uninstallation, KeepsWhatTheProductCreatedAndTheDirectoryHoldingIt)
+{
+    FakeSystem machine = InstalledMachine();
+    machine.dirs[R"(C:\V)"] = {"hostkey.pem", "settings.vrs"};
+    const Outcome o = Uninstall(machine);
+    EXPECT_EQ(o.result, UninstallSucceeded);
+    EXPECT_TRUE(machine.dirs.count(R"(C:\V)"));
+    EXPECT_FALSE(machine.files.count(R"(C:\V\Vantrel.exe)"));
+    EXPECT_FALSE(machine.keys.count(kEntry));
+    EXPECT_TRUE(HasLine(o, R"(Keeping C:\V: it holds what the installation did not put there: hostkey.pem, settings.vrs)"));
+}
+
+TEST(Uninstallation, AFileInUseGoesAtRebootAndCountsAsRemoved)
+{
+    FakeSystem machine = InstalledMachine();
+    machine.inUse.insert(R"(C:\V\Vantrel.exe)");
+    const Outcome o = Uninstall(machine);
+    EXPECT_EQ(o.result, UninstallSucceeded);
+    EXPECT_FALSE(machine.keys.count(kEntry));
+    EXPECT_TRUE(HasLine(o, R"(Removing C:\V\Vantrel.exe: in use, scheduled for deletion on reboot)"));
+}
+
+TEST(Uninstallation, ARealFailureGives13RemovesTheRestKeepsTheEntryAndASecondRunFinishes)
+{
+    FakeSystem machine = InstalledMachine();
+    machine.undeletable.insert(R"(C:\V\VantrelCfgManip.dll)");
+    Outcome o = Uninstall(machine);
+    EXPECT_EQ(o.result, UninstallPartlyFailed);
+    EXPECT_TRUE(HasLine(o, R"(Removing C:\V\VantrelCfgManip.dll failed: Access is denied.)"));
+    EXPECT_EQ(machine.files, std::set<std::string>{R"(C:\V\VantrelCfgManip.dll)"});
+    EXPECT_TRUE(machine.keys.count(kEntry));
+    EXPECT_TRUE(machine.keys.count(MakerKeyPath));
+
+    // The cause goes away; the same entry finishes the job. The service's
+    // executable is gone by now, so there is nothing to run for it.
+    machine.undeletable.clear();
+    machine.log.clear();
+    o = Uninstall(machine);
+    EXPECT_EQ(o.result, UninstallSucceeded);
+    EXPECT_TRUE(machine.files.empty());
+    EXPECT_TRUE(machine.dirs.empty());
+    EXPECT_FALSE(machine.keys.count(kEntry));
+    EXPECT_TRUE(HasLine(o, R"(Unregistering service C:\V\Vantrel.exe skipped: the file is gone)"));
+}
+
+struct MakerKeyCase {
+    const char* what;
+    bool shared;
+    bool companionInstalled;
+    bool otherSite;
+    bool keyHoldsData;
+    bool keyRemoved;
+};
+
+void PrintTo(const MakerKeyCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class MakerKey : public testing::TestWithParam<MakerKeyCase> {};
+
+TEST_P(MakerKey, GoesOnlyWhenNothingUsesIt)
+{
+    const MakerKeyCase& c = GetParam();
+    FakeSystem machine = InstalledMachine();
+    std::vector<UninstallAction> record = DefaultSiteRecord();
+    if (!c.shared)
+        record.erase(record.begin());
+    if (c.companionInstalled)
+        machine.keys.insert(std::string(MakerKeyPath) + "\\Lanterrow");
+    if (c.otherSite)
+        machine.sites.push_back("Vantrel-Lab");
+    if (c.keyHoldsData)
+        machine.nonEmptyKeys.insert(MakerKeyPath);
+    EXPECT_EQ(Uninstall(machine, record).result, UninstallSucceeded);
+    EXPECT_EQ(!machine.keys.count(MakerKeyPath), c.keyRemoved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MakerKey,
+    testing::Values(MakerKeyCase{"the last site, unshared use", true, false, false, false, true},
+                    MakerKeyCase{"the companion product is installed", true, true, false, false, false},
+                    MakerKeyCase{"another site is still installed", true, false, true, false, false},
+                    MakerKeyCase{"something else was stored in it", true, false, false, true, false},
+                    MakerKeyCase{"a named site never touches it", false, false, false, false, false}));
+
+}  // namespace

@@ -1,0 +1,85 @@
+// What undoing an installation means, apart from how the machine is reached:
+// the order of the actions, what counts as removed, what is kept, and the
+// result code.
+//
+// The actions run in the reverse of the order the installation recorded, so
+// that a service or COM server is unregistered while its file is still there
+// and a directory comes after its files. Two actions are held back: the
+// site's own Uninstall entry goes last and only when nothing failed, so that a
+// failed uninstallation can be run again; and the settings-file association
+// is taken away only while the extension still names the installation's
+// ProgID, since another program may have taken the extension since.
+#pragma once
+
+#include "uninstaller/UninstallParamReader.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Result codes of the uninstaller.
+constexpr int UninstallSucceeded = 0;
+constexpr int UninstallResultPending = 1;     // a relaunched copy reports later
+constexpr int UninstallLoadingFailed = 12;    // no entry or no "UninstallParam"
+constexpr int UninstallPartlyFailed = 13;
+
+// The machine as the uninstaller changes it. The Windows one acts; tests give
+// a fake.
+class UninstallSystem {
+public:
+    enum class Removal {
+        Removed,          // gone now
+        Missing,          // was not there
+        AtReboot,         // in use: deleted at the next start
+        Failed,           // still there; reason says why
+    };
+    struct Outcome {
+        Removal removal = Removal::Removed;
+        std::string reason;
+    };
+
+    virtual ~UninstallSystem() = default;
+    virtual Outcome RemoveFile(const std::string& path) = 0;
+    // Only an empty directory is removed; entries lists what a non-empty one
+    // holds (Failed is not used for that case).
+    virtual Outcome RemoveEmptyDirectory(const std::string& path, std::vector<std::string>& entries) = 0;
+    // The key with its subkeys; path is "HKEY_...\subkey".
+    virtual Outcome DeleteRegistryKey(const std::string& path) = 0;
+    // The default value of a key; false when there is none.
+    virtual bool ReadDefaultValue(const std::string& path, std::string& value) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+    // Runs the executable's own unregistration; reason on failure.
+    virtual Outcome UnregisterService(const std::string& executable) = 0;
+    virtual Outcome UnregisterComServer(const std::string& dll) = 0;
+    // For the maker's key: does a key exist, and does it hold nothing (no
+    // values, no subkeys)?
+    virtual bool KeyExists(const std::string& path) = 0;
+    virtual bool KeyIsEmpty(const std::string& path) = 0;
+    // The names of the sites that still have an Uninstall entry.
+    virtual std::vector<std::string> InstalledSites() = 0;
+};
+
+// The maker's key, which every installation creates and none records.
+extern const char* const MakerKeyPath;  // "HKEY_LOCAL_MACHINE\SOFTWARE\Corvane"
+
+struct UninstallPlan {
+    std::vector<UninstallAction> actions;  // in the order they run
+    std::string entryKey;                  // the site's Uninstall entry, removed last
+    std::vector<std::string> sharedWith;   // companion products named by -shareResWith
+};
+
+// entryKey is "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<site>".
+UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, const std::string& entryKey);
+
+// Runs the plan; every action is reported as one line through report.
+// Returns UninstallSucceeded, or UninstallPartlyFailed when anything could
+// not be undone (the rest is still undone, and the entry is kept).
+//
+// A plan that shares the maker's resources with companion products (the
+// default site's) also takes care of the maker's key once the entry is gone:
+// it stays while a companion has its key under it or a site of the product is
+// still installed, and it stays when anything else was stored in it; an empty
+// key that nothing uses any more is removed, so that the last uninstallation
+// leaves the machine as it was before the first installation.
+int RunUninstallation(const UninstallPlan& plan, UninstallSystem& system,
+                      const std::function<void(const std::string& line)>& report);

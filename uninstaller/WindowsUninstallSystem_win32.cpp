@@ -1,0 +1,200 @@
+#include "uninstaller/WindowsUninstallSystem.h"
+
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/Path.h"
+#include "RiRavLib/Registry.h"
+#include "RiRavLib/WinError.h"
+#include "context/Process.h"
+#include "context/Sites.h"
+#include "transaction/RebootDeletion.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using Outcome = UninstallSystem::Outcome;
+using Removal = UninstallSystem::Removal;
+
+Outcome Failed(const std::string& reason)
+{
+    return {Removal::Failed, reason};
+}
+
+bool IsNotFound(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Something that could not go now but may at the next start.
+Outcome RemoveAtReboot(const std::string& path, DWORD error)
+{
+    if (ScheduleDeleteOnReboot(path))
+        return {Removal::AtReboot, ""};
+    return Failed(DescribeWindowsError(error) + " (scheduling the deletion on reboot failed too)");
+}
+
+class OleSession {
+public:
+    OleSession() { OleInitialize(nullptr); }
+    ~OleSession() { OleUninitialize(); }
+    OleSession(const OleSession&) = delete;
+    OleSession& operator=(const OleSession&) = delete;
+};
+
+class Library {
+public:
+    explicit Library(const std::string& path) : m_module(LoadLibraryA(path.c_str())) {}
+    ~Library()
+    {
+        if (m_module)
+            FreeLibrary(m_module);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    HMODULE get() const { return m_module; }
+
+private:
+    HMODULE m_module;
+};
+
+}  // namespace
+
+Outcome WindowsUninstallSystem::RemoveFile(const std::string& path)
+{
+    if (DeleteFileA(path.c_str()))
+        return {};
+    const DWORD error = GetLastError();
+    if (IsNotFound(error))
+        return {Removal::Missing, ""};
+    // A file that a program holds open (or runs from) goes at the next start;
+    // a directory in its place or a read-only file is no file in use.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const bool inUse = (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) &&
+                       attributes != INVALID_FILE_ATTRIBUTES &&
+                       !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+    if (inUse)
+        return RemoveAtReboot(path, error);
+    return Failed(DescribeWindowsError(error));
+}
+
+Outcome WindowsUninstallSystem::RemoveEmptyDirectory(const std::string& path, std::vector<std::string>& entries)
+{
+    entries.clear();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {Removal::Missing, ""};
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Failed("not a directory");
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(JoinPath(path, "*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = data.cFileName;
+            if (name != "." && name != "..")
+                entries.push_back(name);
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+    if (!entries.empty())
+        return {};
+    if (RemoveDirectoryA(path.c_str()))
+        return {};
+    const DWORD error = GetLastError();
+    if (IsNotFound(error))
+        return {Removal::Missing, ""};
+    return RemoveAtReboot(path, error);
+}
+
+Outcome WindowsUninstallSystem::DeleteRegistryKey(const std::string& path)
+{
+    if (!KeyExists(path))
+        return {Removal::Missing, ""};
+    try {
+        DeleteKey(path, true);
+        return {};
+    } catch (const std::exception& e) {
+        return Failed(e.what());
+    }
+}
+
+bool WindowsUninstallSystem::ReadDefaultValue(const std::string& path, std::string& value)
+{
+    try {
+        value = ReadString(path, "", false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool WindowsUninstallSystem::FileExists(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Outcome WindowsUninstallSystem::UnregisterService(const std::string& executable)
+{
+    try {
+        const unsigned long code = RunProcessAndWait("\"" + executable + "\" /unregserver", false, false);
+        if (code == 0)
+            return {};
+        char text[48];
+        std::snprintf(text, sizeof text, "Error code 0x%08lx received", code);
+        return Failed(text);
+    } catch (const std::exception& e) {
+        return Failed(e.what());
+    }
+}
+
+Outcome WindowsUninstallSystem::UnregisterComServer(const std::string& dll)
+{
+    OleSession ole;
+    Library library(dll);
+    if (!library.get())
+        return Failed("LoadLibraryA() failed: " + DescribeWindowsError(GetLastError()));
+    using Entry = HRESULT(STDAPICALLTYPE*)();
+    auto unregister = reinterpret_cast<Entry>(
+        reinterpret_cast<void*>(GetProcAddress(library.get(), "DllUnregisterServer")));
+    if (!unregister)
+        return Failed("GetProcAddress() failed: " + DescribeWindowsError(GetLastError()));
+    const HRESULT result = unregister();
+    if (FAILED(result)) {
+        char text[48];
+        std::snprintf(text, sizeof text, "DllUnregisterServer() returned 0x%08lx", static_cast<unsigned long>(result));
+        return Failed(text);
+    }
+    return {};
+}
+
+bool WindowsUninstallSystem::KeyExists(const std::string& path)
+{
+    try {
+        RegistryKey key;
+        key.OpenKey(path, KEY_READ);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool WindowsUninstallSystem::KeyIsEmpty(const std::string& path)
+{
+    try {
+        return EnumSubKeys(path).empty() && EnumValues(path).empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::vector<std::string> WindowsUninstallSystem::InstalledSites()
+{
+    std::vector<std::string> names;
+    for (const SiteInfo& site : ListSites("Vantrel"))
+        names.push_back(site.name);
+    return names;
+}
