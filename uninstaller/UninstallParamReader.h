@@ -11,14 +11,14 @@
 #include <vector>
 
 enum class UninstallActionKind {
-    ShareResources,          // -shareResWith=<companion product>
-    Directory,         // -delDir=<directory>
-    File,                    // -delFile=<file>
-    MainFile,          // -delMainFile=<the server executable>
-    RegistryKey,       // -delRegKey=<HKEY_...\key>
+    ShareResources,   // -shareResWith=<companion product>
+    Directory,        // -delDir=<directory>
+    File,             // -delFile=<file>
+    MainFile,         // -delMainFile=<the server executable>
+    RegistryKey,      // -delRegKey=<HKEY_...\key>
     FileAssociation,  // -rstFileAssoc=<.ext>:<ProgID>
-    Service,       // -unregSvc=<executable>
-    ComServer,     // -unregSvr=<DLL>
+    Service,          // -unregSvc=<executable>
+    ComServer,        // -unregSvr=<DLL>
 };
 
 struct UninstallAction {
