@@ -126,6 +126,9 @@ private:
         case UninstallSystem::Removal::AtReboot:
             m_report(action + ": in use, scheduled for deletion on reboot");
             return;
+        case UninstallSystem::Removal::Deferred:
+            m_report(action + ": once the uninstaller that started this one has ended");
+            return;
         case UninstallSystem::Removal::Failed:
             m_report(action + " failed: " + outcome.reason);
             m_failed = true;

@@ -31,6 +31,8 @@ public:
         Removed,          // gone now
         Missing,          // was not there
         AtReboot,         // in use: deleted at the next start
+        Deferred,         // held by the uninstaller that started this one:
+                          // removed once it has ended
         Failed,           // still there; reason says why
     };
     struct Outcome {

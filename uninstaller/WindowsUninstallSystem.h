@@ -3,8 +3,22 @@
 
 #include "uninstaller/Uninstallation.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class WindowsUninstallSystem : public UninstallSystem {
 public:
+    // The file of the uninstaller that started this copy and waits for its
+    // result: it cannot go while that process runs, and neither can its
+    // directory. Both are removed by FinishDeferred.
+    void HoldFile(std::string path) { m_heldFile = std::move(path); }
+
+    // Once the holding process has ended (waited for at most a minute), the
+    // held file and the directories that only it kept, in the order they were
+    // met; what still cannot go is scheduled for deletion at reboot.
+    void FinishDeferred(void* holdingProcess);
+
     Outcome RemoveFile(const std::string& path) override;
     Outcome RemoveEmptyDirectory(const std::string& path, std::vector<std::string>& entries) override;
     Outcome DeleteRegistryKey(const std::string& path) override;
@@ -15,4 +29,10 @@ public:
     bool KeyExists(const std::string& path) override;
     bool KeyIsEmpty(const std::string& path) override;
     std::vector<std::string> InstalledSites() override;
+
+private:
+    bool IsDeferred(const std::string& path) const;
+
+    std::string m_heldFile;
+    std::vector<std::string> m_deferred;  // the held file, then directories
 };

@@ -65,6 +65,10 @@ private:
 
 Outcome WindowsUninstallSystem::RemoveFile(const std::string& path)
 {
+    if (!m_heldFile.empty() && EqualsIgnoreCase(path, m_heldFile)) {
+        m_deferred.push_back(path);
+        return {Removal::Deferred, ""};
+    }
     if (DeleteFileA(path.c_str()))
         return {};
     const DWORD error = GetLastError();
@@ -89,18 +93,27 @@ Outcome WindowsUninstallSystem::RemoveEmptyDirectory(const std::string& path, st
         return {Removal::Missing, ""};
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return Failed("not a directory");
+    bool holdsDeferred = false;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(JoinPath(path, "*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = data.cFileName;
-            if (name != "." && name != "..")
+            if (name == "." || name == "..")
+                continue;
+            if (IsDeferred(JoinPath(path, name)))
+                holdsDeferred = true;
+            else
                 entries.push_back(name);
         } while (FindNextFileA(find, &data));
         FindClose(find);
     }
     if (!entries.empty())
         return {};
+    if (holdsDeferred) {
+        m_deferred.push_back(path);
+        return {Removal::Deferred, ""};
+    }
     if (RemoveDirectoryA(path.c_str()))
         return {};
     const DWORD error = GetLastError();
@@ -189,6 +202,39 @@ bool WindowsUninstallSystem::KeyIsEmpty(const std::string& path)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool WindowsUninstallSystem::IsDeferred(const std::string& path) const
+{
+    for (const std::string& deferred : m_deferred) {
+        if (EqualsIgnoreCase(deferred, path))
+            return true;
+    }
+    return false;
+}
+
+void WindowsUninstallSystem::FinishDeferred(void* holdingProcess)
+{
+    if (m_deferred.empty())
+        return;
+    if (holdingProcess)
+        WaitForSingleObject(static_cast<HANDLE>(holdingProcess), 60000);
+    for (const std::string& path : m_deferred) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            continue;
+        const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // The holder has just ended; the system may need a moment to let go.
+        bool removed = false;
+        for (int attempt = 0; attempt < 20 && !removed; ++attempt) {
+            removed = directory ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str());
+            if (!removed)
+                Sleep(100);
+        }
+        if (!removed)
+            ScheduleDeleteOnReboot(path);
+    }
+    m_deferred.clear();
 }
 
 std::vector<std::string> WindowsUninstallSystem::InstalledSites()

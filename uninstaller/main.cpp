@@ -41,7 +41,11 @@ namespace {
 struct Options {
     std::string site;
     bool unattended = false;
-    bool tempCopy = false;  // this process is the relaunched copy
+    // The relaunched copy: the process that started it (inherited handle)
+    // and the name of that process's file in the install directory.
+    bool tempCopy = false;
+    HANDLE starter = nullptr;
+    std::string starterFileName;
     HANDLE resultSection = nullptr;
     HANDLE doneEvent = nullptr;
 };
@@ -83,7 +87,13 @@ Options ReadOptions()
     if (line.positionalCount() > 1)
         options.site = line.positional(1, true);
     options.unattended = line.hasFlag("unat", true);
-    options.tempCopy = line.hasFlag("tempCopy", true);
+    std::string starter;
+    if (line.getValue("tempCopy", starter, true)) {
+        options.tempCopy = true;
+        if (!ParseHandleValue(starter, options.starter))
+            options.starter = nullptr;
+        line.getValue("starterFile", options.starterFileName, true);
+    }
     std::string result, done;
     if (line.getValue("result", result, true) && line.getValue("done", done, true) &&
         !(ParseHandleValue(result, options.resultSection) && ParseHandleValue(done, options.doneEvent))) {
@@ -141,14 +151,24 @@ HANDLE StartTempCopy(const Options& options, const std::string& handoffArguments
     if (!CopyFileA(ModulePath().c_str(), copy.c_str(), FALSE))
         throw InstallError("CopyFile() failed: " + DescribeWindowsError(GetLastError()));
 
-    std::string command = "\"" + copy + "\" \"" + options.site + "\" -unat -tempCopy" + handoffArguments;
+    // The copy waits for this process to end before it removes its file.
+    HANDLE self = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0);
+    char starter[32];
+    std::snprintf(starter, sizeof starter, "%lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(self)));
+    std::string command = "\"" + copy + "\" \"" + options.site + "\" -unat -tempCopy=" + starter +
+                          " \"-starterFile=" + LastPathComponent(ModulePath()) + "\"" + handoffArguments;
     std::vector<char> buffer(command.begin(), command.end());
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, tempDir, &startup, &process)) {
-        const DWORD error = GetLastError();
+    const BOOL started =
+        CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, tempDir, &startup, &process);
+    const DWORD error = GetLastError();
+    if (self)
+        CloseHandle(self);
+    if (!started) {
         DeleteFileA(copy.c_str());
         throw InstallError("CreateProcess() failed: " + DescribeWindowsError(error));
     }
@@ -156,20 +176,14 @@ HANDLE StartTempCopy(const Options& options, const std::string& handoffArguments
     return process.hProcess;
 }
 
-int Uninstall(const Options& options, const SiteEntry& entry)
+int Uninstall(const SiteEntry& entry, WindowsUninstallSystem& system)
 {
     const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
     for (const std::string& token : reading.unknown)
         ConsoleLine("Unknown uninstallation parameter ignored: " + ToConsoleText(token));
 
-    std::vector<std::string> failures;
-    WindowsUninstallSystem system;
     const int result = RunUninstallation(PlanUninstallation(reading.actions, entry.keyPath), system,
-                                         [&](const std::string& line) {
-                                             ConsoleLine(ToConsoleText(line));
-                                             if (line.find(" failed: ") != std::string::npos)
-                                                 failures.push_back(line);
-                                         });
+                                         [](const std::string& line) { ConsoleLine(ToConsoleText(line)); });
     if (result == UninstallSucceeded) {
         ConsoleLine(ToConsoleText(entry.displayName) + " uninstallation completed.");
     } else {
@@ -190,7 +204,7 @@ void ShowOutcome(const Options& options, const SiteEntry& entry, int result)
             MB_ICONERROR);
 }
 
-int Work(const Options& options)
+int Work(const Options& options, WindowsUninstallSystem& system)
 {
     SiteEntry entry;
     try {
@@ -227,7 +241,11 @@ int Work(const Options& options)
         return result;
     }
 
-    const int result = Uninstall(options, entry);
+    // A relaunched copy leaves the file of the uninstaller that started it,
+    // which waits for the result, for later.
+    if (options.tempCopy && !options.starterFileName.empty())
+        system.HoldFile(JoinPath(entry.installDir, options.starterFileName));
+    const int result = Uninstall(entry, system);
     ShowOutcome(options, entry, result);
     return result;
 }
@@ -235,14 +253,15 @@ int Work(const Options& options)
 int Run()
 {
     const Options options = ReadOptions();
+    WindowsUninstallSystem system;
     if (!options.tempCopy)
-        return Work(options);
+        return Work(options, system);
 
     // The relaunched copy: whatever happens, whoever waits gets a result,
     // and the copy's own file goes at the next start.
     int result = UninstallPartlyFailed;
     try {
-        result = Work(options);
+        result = Work(options, system);
     } catch (const std::exception& e) {
         ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
     }
@@ -250,6 +269,10 @@ int Run()
     if (options.resultSection) {
         ResultHandoff handoff(options.resultSection, options.doneEvent);
         handoff.Deliver(static_cast<unsigned long>(result));
+    }
+    if (options.starter) {
+        system.FinishDeferred(options.starter);
+        CloseHandle(options.starter);
     }
     return result;
 }
