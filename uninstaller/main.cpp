@@ -128,10 +128,10 @@ SiteEntry LoadSiteEntry(const std::string& site)
     return entry;
 }
 
-void Box(const Options& options, const std::string& text, UINT style)
+void Box(const Options& options, const std::string& text, const char* caption, UINT style)
 {
     if (!options.unattended)
-        MessageBoxA(nullptr, text.c_str(), "Uninstall Corvane Vantrel", style);
+        MessageBoxA(nullptr, text.c_str(), caption, style);
 }
 
 // Runs a copy of this program from the temporary directory with the same
@@ -195,13 +195,14 @@ int Uninstall(const SiteEntry& entry, WindowsUninstallSystem& system)
 void ShowOutcome(const Options& options, const SiteEntry& entry, int result)
 {
     if (result == UninstallSucceeded)
-        Box(options, entry.displayName + " was removed from this computer.", MB_ICONINFORMATION);
+        Box(options, entry.displayName + " was removed from this computer.", "Uninstallation Completed",
+            MB_ICONINFORMATION);
     else
         Box(options,
             entry.displayName +
                 " could not be removed completely; the lines in the uninstaller's window say what is left.\n"
                 "Run the uninstaller again once the cause is gone.",
-            MB_ICONERROR);
+            "Uninstallation Failed", MB_ICONERROR);
 }
 
 int Work(const Options& options, WindowsUninstallSystem& system)
@@ -212,7 +213,7 @@ int Work(const Options& options, WindowsUninstallSystem& system)
     } catch (const std::exception& e) {
         const std::string text = std::string("Loading uninstallation information failed: ") + e.what();
         ConsoleLine(ToConsoleText(text));
-        Box(options, text, MB_ICONERROR);
+        Box(options, text, "Uninstallation Failed", MB_ICONERROR);
         return UninstallLoadingFailed;
     }
 

@@ -185,6 +185,64 @@ RunResult RunInstaller(const std::string& arguments,
     return Run(InstallerPath(), arguments, extraEnv);
 }
 
+Background::Background(const std::string& exe, const std::string& arguments)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    static unsigned counter = 0;
+    m_outPath = std::string(temp) + "e2e-background-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++counter) + ".txt";
+    HANDLE out = CreateCaptureFile(m_outPath);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi = {};
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    DWORD startError = GetLastError();
+    CloseHandle(out);
+    if (!started)
+        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(startError));
+    CloseHandle(pi.hThread);
+    m_process = pi.hProcess;
+}
+
+Background::~Background()
+{
+    if (m_process) {
+        TerminateProcess(m_process, 1);
+        CloseHandle(m_process);
+    }
+    DeleteFileA(m_outPath.c_str());
+}
+
+RunResult Background::Finish()
+{
+    RunResult result;
+    if (!m_process)
+        return result;
+    WaitForSingleObject(m_process, INFINITE);
+    GetExitCodeProcess(m_process, &result.exitCode);
+    CloseHandle(m_process);
+    m_process = nullptr;
+    result.out = FoldCrLf(ReadWholeFile(m_outPath));
+    return result;
+}
+
+bool WaitUntilGone(const std::string& path, unsigned timeoutMs)
+{
+    for (unsigned waited = 0;; waited += 100) {
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return true;
+        if (waited >= timeoutMs)
+            return false;
+        Sleep(100);
+    }
+}
+
 std::string ScratchDir(const std::string& name)
 {
     CreateDirectoryA("C:\\VantrelE2E", nullptr);

@@ -29,6 +29,24 @@ RunResult Run(const std::string& exe, const std::string& arguments,
 RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
+// A program running beside the test (a box clicker, say), with its standard
+// output captured; Finish waits for it and gives its result.
+class Background {
+public:
+    Background(const std::string& exe, const std::string& arguments);
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    RunResult Finish();
+
+private:
+    void* m_process = nullptr;
+    std::string m_outPath;
+};
+
+// Waits up to timeoutMs for the path to disappear; true when it did.
+bool WaitUntilGone(const std::string& path, unsigned timeoutMs);
+
 // A fresh, empty folder of the test's own under C:\VantrelE2E (created).
 std::string ScratchDir(const std::string& name);
 void RemoveTree(const std::string& path);

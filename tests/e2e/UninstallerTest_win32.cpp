@@ -1,0 +1,239 @@
+// The real uninstaller undoing real installations: the installer installs,
+// the registered "UninstallString" removes, and the machine is compared with
+// a snapshot taken before the installation.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Harness_win32.h"
+
+using e2e::RunResult;
+
+namespace {
+
+const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+struct Site {
+    std::string name, dir, startMenu;
+};
+
+class Uninstaller : public ::testing::Test {
+protected:
+    Site UseSite(const std::string& folderName)
+    {
+        if (root_.empty())
+            root_ = e2e::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Site site;
+        site.name = folderName.compare(0, 8, "Vantrel-") == 0 ? folderName : "Vantrel";
+        site.dir = root_ + "\\" + folderName;
+        site.startMenu = e2e::ProgramsFolder() + "\\Corvane " + site.name;
+        sites_.push_back(site);
+        Cleanup(site);
+        return site;
+    }
+
+    void TearDown() override
+    {
+        for (const Site& site : sites_)
+            Cleanup(site);
+        if (!root_.empty())
+            e2e::RemoveTree(root_);
+    }
+
+    static void Cleanup(const Site& site)
+    {
+        e2e::DeleteRegTree(kUninstallKey + "\\" + site.name);
+        e2e::RemoveTree(site.startMenu);
+    }
+
+    // The parts of the machine an installation of these sites touches. The
+    // maker's key is left out: installations create it and keep it.
+    e2e::Snapshot Machine() const
+    {
+        return e2e::TakeSnapshot({root_, e2e::ProgramsFolder()}, {kUninstallKey});
+    }
+
+    static void Install(const Site& site)
+    {
+        RunResult r = e2e::RunInstaller("-installDir=\"" + site.dir + "\" -acceptEULA");
+        ASSERT_EQ(0u, r.exitCode) << r.out;
+    }
+
+    // Runs the registered command line, as a script or the system's list of
+    // programs does, followed by extra options.
+    static RunResult RunRegistered(const Site& site, const std::string& extra)
+    {
+        std::string command;
+        if (!e2e::ReadRegString(kUninstallKey + "\\" + site.name, "UninstallString", command))
+            ADD_FAILURE() << "no UninstallString for " << site.name;
+        const size_t closing = command.find('"', 1);
+        if (command.empty() || command[0] != '"' || closing == std::string::npos) {
+            ADD_FAILURE() << "UninstallString not quoted: " << command;
+            return {};
+        }
+        return e2e::Run(command.substr(1, closing - 1), command.substr(closing + 2) + extra);
+    }
+
+    std::string root_;
+    std::vector<Site> sites_;
+};
+
+bool HasLine(const RunResult& r, const std::string& text)
+{
+    for (const std::string& line : r.OutLines()) {
+        if (line == text)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Uninstaller, RoundTripOfANamedSiteLeavesTheMachineAsBefore)
+{
+    const Site site = UseSite("Vantrel-RoundTrip");
+    const e2e::Snapshot before = Machine();
+    Install(site);
+    RunResult r = RunRegistered(site, " -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000)) << r.out;
+    EXPECT_EQ("", e2e::Differences(before, Machine())) << r.out;
+}
+
+TEST_F(Uninstaller, RoundTripOfTheDefaultSiteLeavesTheMachineAsBefore)
+{
+    const Site site = UseSite("Corvane Vantrel");
+    const e2e::Snapshot before = Machine();
+    Install(site);
+    RunResult r = RunRegistered(site, " -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000)) << r.out;
+    EXPECT_EQ("", e2e::Differences(before, Machine())) << r.out;
+}
+
+TEST_F(Uninstaller, RemovingOneOfTwoSitesLeavesTheOtherWhole)
+{
+    const Site lab = UseSite("Vantrel-Lab2");
+    const Site main = UseSite("Corvane Vantrel");
+    const e2e::Snapshot empty = Machine();
+    Install(main);
+    const e2e::Snapshot mainOnly = Machine();
+    Install(lab);
+
+    RunResult r = RunRegistered(lab, " -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(lab.dir, 10000));
+    EXPECT_EQ("", e2e::Differences(mainOnly, Machine()));
+
+    // And the remaining one still uninstalls completely.
+    r = RunRegistered(main, " -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(main.dir, 10000));
+    EXPECT_EQ("", e2e::Differences(empty, Machine()));
+}
+
+TEST_F(Uninstaller, FilesTheProductCreatedAreKeptWithTheirDirectory)
+{
+    const Site site = UseSite("Vantrel-Keep");
+    Install(site);
+    e2e::WriteWholeFile(site.dir + "\\hostkey.pem", "host key");
+    RunResult r = RunRegistered(site, " -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(site.dir + "\\uninst.exe", 10000));
+    EXPECT_EQ("host key", e2e::ReadWholeFile(site.dir + "\\hostkey.pem"));
+    EXPECT_FALSE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
+    EXPECT_TRUE(HasLine(r, "Keeping " + site.dir + ": it holds what the installation did not put there: hostkey.pem"))
+        << r.out;
+    EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+}
+
+TEST_F(Uninstaller, WithoutItsInformationItEnds12AndRemovesNothing)
+{
+    const Site site = UseSite("Vantrel-NoInfo");
+    Install(site);
+    const std::string uninstaller = site.dir + "\\uninst.exe";
+    e2e::DeleteRegValue(kUninstallKey + "\\" + site.name, "UninstallParam");
+    const e2e::Snapshot before = Machine();
+    RunResult r = e2e::Run(uninstaller, site.name + " -unat");
+    EXPECT_EQ(12u, r.exitCode) << r.out;
+    EXPECT_EQ("", e2e::Differences(before, Machine()));
+
+    e2e::DeleteRegTree(kUninstallKey + "\\" + site.name);
+    r = e2e::Run(uninstaller, site.name + " -unat");
+    EXPECT_EQ(12u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
+}
+
+TEST_F(Uninstaller, AFileInUseIsDeletedAtRebootAndTheRestRemoved)
+{
+    const Site site = UseSite("Vantrel-InUse");
+    Install(site);
+    const std::string held = site.dir + "\\readme.txt";
+    HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    RunResult r = RunRegistered(site, " -unat");
+    CloseHandle(file);
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(HasLine(r, "Removing " + held + ": in use, scheduled for deletion on reboot")) << r.out;
+    EXPECT_FALSE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
+    EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+    bool pending = false;
+    for (const std::string& entry : e2e::ReadRegMultiString(
+             "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations"))
+        pending = pending || entry == "\\??\\" + held;
+    EXPECT_TRUE(pending);
+}
+
+TEST_F(Uninstaller, ARealFailureEnds13KeepsTheEntryAndASecondRunFinishes)
+{
+    const Site site = UseSite("Vantrel-Stuck");
+    Install(site);
+    const std::string stuck = site.dir + "\\license.txt";
+    ASSERT_TRUE(SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_READONLY));
+    RunResult r = RunRegistered(site, " -unat");
+    EXPECT_EQ(13u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::FileExists(stuck));
+    EXPECT_FALSE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
+    EXPECT_TRUE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+
+    // The uninstaller itself went with the first run; the entry still tells a
+    // copy of it what is left to do.
+    SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
+    r = e2e::Run(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
+    EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+}
+
+TEST_F(Uninstaller, InteractiveNoRemovesNothingAndYesRemovesAllAndShowsTheOutcome)
+{
+    const Site site = UseSite("Vantrel-Asked");
+    Install(site);
+    const e2e::Snapshot installed = Machine();
+    const std::string clicker = e2e::BuildPath("tests\\tools\\BoxClicker.exe");
+
+    {
+        e2e::Background no(clicker, "--timeout=60 \"Uninstall Corvane Vantrel\" &No");
+        RunResult r = RunRegistered(site, "");
+        RunResult box = no.Finish();
+        EXPECT_EQ(0u, box.exitCode) << box.out;
+        EXPECT_NE(std::string::npos, box.out.find("Do you want to remove Corvane Vantrel-Asked 4.10 (remove only)"));
+        EXPECT_EQ(13u, r.exitCode) << r.out;
+        EXPECT_EQ("", e2e::Differences(installed, Machine()));
+    }
+    {
+        e2e::Background yes(clicker, "--timeout=60 \"Uninstall Corvane Vantrel\" &Yes");
+        e2e::Background ok(clicker, "--timeout=60 \"Uninstallation Completed\" OK");
+        RunResult r = RunRegistered(site, "");
+        EXPECT_EQ(0u, yes.Finish().exitCode);
+        RunResult outcome = ok.Finish();
+        EXPECT_EQ(0u, outcome.exitCode) << outcome.out;
+        EXPECT_NE(std::string::npos, outcome.out.find("was removed from this computer"));
+        EXPECT_EQ(0u, r.exitCode) << r.out;
+        EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
+        EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+    }
+}
+
+}  // namespace
