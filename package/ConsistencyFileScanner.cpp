@@ -271,6 +271,19 @@ void ConsistencyFileScanner::Stamp()
             return;
         throw ConsistencyErr("The file is signed already; stamp it before signing", 0);
     }
+    // A signer pads a PE file with zeros to a multiple of 8 bytes before it
+    // appends the table, and those zeros are no part of the table: had they
+    // not been hashed here, every signed copy would fail its check. Padding
+    // beyond the last section is never loaded.
+    if (!m_leftOut.empty() && m_hashedEnd % 8 != 0) {
+        static const unsigned char zeros[8] = {};
+        if (!m_file.SeekTo(m_hashedEnd))
+            throw ConsistencyErr("ConsistencyFileScanner::Stamp() - SetFilePointer() failed", m_file.LastError());
+        if (!m_file.Write(zeros, 8 - m_hashedEnd % 8))
+            throw ConsistencyErr("ConsistencyFileScanner::Stamp() - WriteFile() failed", m_file.LastError());
+        if (!Scan())
+            throw ConsistencyErr("A consistency marker could not be found in the file", 0);
+    }
     Apply();
 }
 

@@ -87,7 +87,9 @@ public:
     // The stamping tool's use: `Scan`, then `Apply`. Refuses (ConsistencyErr,
     // file unchanged) a file without the stamped structure, one whose
     // certificate-table entry is misplaced, and a signed file whose slot
-    // would change, since that would break its signature.
+    // would change, since that would break its signature. An unsigned PE
+    // file is first padded with zeros to a multiple of 8 bytes, as a signer
+    // would pad it, so that signing adds nothing but the table.
     void Stamp();
 
     bool DigestsMatch() const;

@@ -700,4 +700,39 @@ TEST(ApplyFileConsistencyDigest, RefusesUnstampedSignedFilesAndMisplacedTables)
     EXPECT_FALSE(VerifyFileConsistency(misplacedFile.path));
 }
 
+// A signer pads the file to a multiple of 8 bytes before its table, and that
+// padding would be hashed here: the stamping pads an unsigned PE file first.
+TEST(ApplyFileConsistencyDigest, UnalignedPeFileIsPaddedAsASignerWouldPadIt)
+{
+    for (std::size_t size : {20001u, 20004u, 20007u}) {
+        const Bytes image = pe::Image(size, kStampAt);
+        HostTempFile file(image);
+        ApplyFileConsistencyDigest(file.path);
+        const Bytes stamped = file.Read();
+        Bytes padded = image;
+        padded.resize((size + 7) / 8 * 8, 0);
+        EXPECT_EQ(stamped, Stamp(padded)) << size;
+        EXPECT_TRUE(VerifyFileConsistency(file.path)) << size;
+        HostTempFile signedFile(pe::Signed(stamped, pe::CertTable(kTable, 2)));
+        EXPECT_TRUE(VerifyFileConsistency(signedFile.path)) << size;
+    }
+    // A file that no signer takes is left at its length.
+    HostTempFile plain(FileWithStampAt(kStampAt, 20003));
+    ApplyFileConsistencyDigest(plain.path);
+    EXPECT_EQ(plain.Read().size(), 20003u);
+}
+
+TEST(ConsistencyFileScanner, FailedPaddingWriteRaisesConsistencyErr)
+{
+    MemoryFile file(pe::Image(20003, kStampAt), Faults{-1, -1, true});
+    ConsistencyFileScanner scanner(file);
+    try {
+        scanner.Stamp();
+        FAIL() << "no exception";
+    } catch (const ConsistencyErr& e) {
+        EXPECT_STREQ(e.what(), "ConsistencyFileScanner::Stamp() - WriteFile() failed");
+        EXPECT_EQ(e.ErrorCode(), 1234u);
+    }
+}
+
 }  // namespace
