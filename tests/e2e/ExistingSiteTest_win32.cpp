@@ -50,11 +50,17 @@ void WriteRegString(const std::string& subkey, const std::string& name, const st
     RegCloseKey(key);
 }
 
+// The lines of a log, without their line ends (LF or CR LF).
 std::vector<std::string> Lines(const std::string& text)
 {
     RunResult r;
     r.out = text;
-    return r.OutLines();
+    std::vector<std::string> lines = r.OutLines();
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    }
+    return lines;
 }
 
 bool IsLowerHex(const std::string& text)
@@ -316,7 +322,8 @@ TEST_F(ExistingSite, ResultOfTheUninstallerDecides)
         if (c.failure) {
             const std::vector<std::string> removal{"Uninstalling the existing " + site_ + " 4.10 installation", "", "",
                                                    std::string(c.failure) + kForceHint};
-            EXPECT_EQ(removal, r.OutLines()) << c.what;
+            EXPECT_EQ(removal, RemovalLines(r)) << c.what;
+            EXPECT_FALSE(HasLineStartingWith(r, "Installing ")) << c.what;
             EXPECT_EQ("", e2e::Differences(before, Machine())) << c.what;
         } else {
             EXPECT_TRUE(HasLine(r, "Corvane Vantrel 4.10 installation completed.")) << c.what << "\n" << r.out;
@@ -348,8 +355,11 @@ TEST_F(ExistingSite, UninstallerThatCannotBeRunEndsWith107)
     e2e::Snapshot before = Machine();
     RunResult r = Installer("");
     EXPECT_EQ(107u, r.exitCode) << r.out;
-    ASSERT_EQ(4u, r.OutLines().size()) << r.out;
-    const std::string line = r.OutLines()[3];
+    const std::vector<std::string> removal = RemovalLines(r);
+    ASSERT_EQ(3u, removal.size()) << r.out;
+    EXPECT_EQ("", removal[1]);
+    EXPECT_EQ(0u, removal[2].find("Launching uninstaller failed: ")) << "one line feed only: the run never began";
+    const std::string line = removal[2];
     const std::string head = "Launching uninstaller failed: CreateProcess() failed: Windows error 2: ";
     EXPECT_EQ(0u, line.compare(0, head.size(), head)) << line;
     ASSERT_GT(line.size(), head.size() + sizeof kForceHint);

@@ -25,12 +25,18 @@ protected:
         CurrentSiteName() = kSite;
         const std::string key = JoinPath(UninstallKeyPath, kSite);
         WriteString(HKEY_LOCAL_MACHINE, key, "Version", "4.10", false);
+        // A program that is not there, in a folder that is.
+        char temp[MAX_PATH + 1] = {};
+        GetTempPathA(sizeof temp, temp);
         WriteString(HKEY_LOCAL_MACHINE, key, "UninstallString",
-                    "\"C:\\VantrelUnitNowhere\\uninst.exe\" " + std::string(kSite) + " ", false);
+                    "\"" + std::string(temp) + "VantrelUnitMissing.exe\" " + kSite + " ", false);
     }
     void TearDown() override
     {
-        DeleteKey(HKEY_LOCAL_MACHINE, JoinPath(UninstallKeyPath, kSite), true);
+        try {
+            DeleteKey(HKEY_LOCAL_MACHINE, JoinPath(UninstallKeyPath, kSite), true);
+        } catch (const std::exception&) {
+        }
         TheInstallParams() = InstallParams{};
         CurrentSiteName().clear();
     }
@@ -38,7 +44,7 @@ protected:
     // The failure text: the launch error without its final dot.
     static std::string Failure()
     {
-        std::string text = "Launching uninstaller failed: CreateProcess() failed: " + DescribeWindowsError(3);
+        std::string text = "Launching uninstaller failed: CreateProcess() failed: " + DescribeWindowsError(ERROR_FILE_NOT_FOUND);
         if (text.back() == '.')
             text.pop_back();
         return text;
