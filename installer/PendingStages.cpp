@@ -6,7 +6,6 @@ int ShowInstallerDialogStandIn()
     return 2;
 }
 
-void UninstallExistingSiteStandIn() {}
 void CreateProductShortcutsStandIn(const std::string&) {}
 void FileAssociationStandIn() {}
 void ServiceRegistrationStandIn(const std::string&) {}

@@ -24,6 +24,7 @@
 #include "context/Sites.h"
 #include "context/ShellFolders.h"
 #include "installer/StartupChecks.h"
+#include "installer/UninstallExistingSite.h"
 #include "installer/Usage.h"
 #include "package/IntegrityCheck.h"
 #include "package/WriteFilesFromLzmaStream.h"
@@ -101,7 +102,7 @@ int RunInstallation()
     site = SiteNameForDirectory(kBaseSiteName, params.installDir);
     const bool defaultSite = site == kBaseSiteName;
 
-    UninstallExistingSiteStandIn();
+    UninstallExistingSite();
 
     if (defaultSite)
         params.uninstallParam = "\"-shareResWith=Lanterrow\"";
