@@ -3,8 +3,8 @@
 // goes on, asks, or stops with 107 according to the uninstaller's result.
 // The registered uninstaller is SteerableUninstaller, told its result through
 // the environment and recording its command line; the freshly extracted one
-// is the installer's own uninstaller, which records its command line in
-// "uninst.log" beside itself.
+// is the installer's own uninstaller, run on a real installation of the site
+// that is registered as an older version.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -172,7 +172,6 @@ protected:
         e2e::RemoveTree(startMenu_);
         e2e::RemoveTree(dir_);
         DeleteFileA(log_.c_str());
-        DeleteFileA((TempDir() + "uninst.log").c_str());
         DeleteFileA((TempDir() + "uninst.exe").c_str());
     }
 
@@ -204,6 +203,33 @@ protected:
         return e2e::TakeSnapshot({root_, e2e::ProgramsFolder()}, {kUninstallKey, kSessionManager});
     }
 
+    // A real installation of the site, registered as an older version.
+    void InstallAsVersion(const char* version)
+    {
+        RunResult r = Installer("");
+        ASSERT_EQ(0u, r.exitCode) << r.out;
+        WriteRegString(subkey_, "Version", version);
+    }
+
+    // The names "uninst" + four digits + ".exe" in the temporary folder.
+    static std::vector<std::string> RandomCopies()
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA((TempDir() + "uninst????.exe").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            const std::string name = data.cFileName;
+            if (name.size() == 14 && std::all_of(name.begin() + 6, name.begin() + 10, [](char c) {
+                    return c >= '0' && c <= '9';
+                }))
+                names.push_back(name);
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+        return names;
+    }
+
     std::string InstalledVersion() const
     {
         std::string version;
@@ -229,7 +255,7 @@ TEST_F(ExistingSite, FromVersion4_07OnTheRegisteredUninstallerRunsWithTheHandOff
         const std::vector<std::string> started = Lines(e2e::ReadWholeFile(log_));
         ASSERT_EQ(1u, started.size()) << version;
         EXPECT_TRUE(HasHandOffSuffix(started[0], SteerableUninstallString())) << version;
-        EXPECT_FALSE(e2e::FileExists(TempDir() + "uninst.log")) << version << ": the extracted copy ran";
+        EXPECT_FALSE(e2e::FileExists(TempDir() + "uninst.exe")) << version << ": a copy was extracted";
         EXPECT_EQ("4.10", InstalledVersion()) << version;
         Cleanup();
     }
@@ -237,27 +263,25 @@ TEST_F(ExistingSite, FromVersion4_07OnTheRegisteredUninstallerRunsWithTheHandOff
 
 // Versions before 4.07, compared byte by byte ("10.0" is one of them): a
 // fresh copy of the installer's own uninstaller, written to the temporary
-// folder, is run with the quoted path and the quoted site name, and left to
-// the next reboot.
+// folder, removes the site and is left to the next reboot.
 TEST_F(ExistingSite, OlderVersionsRunAFreshCopyFromTheTemporaryFolder)
 {
     UseSite("Vantrel-E2EOldSite");
     const std::string copy = TempDir() + "uninst.exe";
     for (const char* version : {"4.06", "3.50", "10.0"}) {
-        Register(std::string(version), SteerableUninstallString());
+        InstallAsVersion(version);
         RunResult r = Installer("");
         ASSERT_EQ(0u, r.exitCode) << version << "\n" << r.out;
 
-        EXPECT_EQ((std::vector<std::string>{"Uninstalling the existing " + site_ + " " + version + " installation", "",
-                                            ""}),
-                  RemovalLines(r))
-            << version << "\n" << r.out;
-        const std::vector<std::string> started = Lines(e2e::ReadWholeFile(TempDir() + "uninst.log"));
-        ASSERT_EQ(1u, started.size()) << version;
-        EXPECT_TRUE(HasHandOffSuffix(started[0], "\"" + copy + "\" \"" + site_ + "\"")) << version;
+        const std::vector<std::string> removal = RemovalLines(r);
+        ASSERT_GE(removal.size(), 2u) << version << "\n" << r.out;
+        EXPECT_EQ("Uninstalling the existing " + site_ + " " + version + " installation", removal[0]);
+        EXPECT_EQ("", removal[1]);
+        EXPECT_NE(removal.end(), std::find(removal.begin(), removal.end(),
+                                           "Corvane " + site_ + " 4.10 (remove only) uninstallation completed."))
+            << version << ": the copy did not remove the site\n" << r.out;
         EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("uninst.exe")), e2e::ReadWholeFile(copy)) << version;
         EXPECT_TRUE(IsPendingDeletion(copy)) << version;
-        EXPECT_FALSE(e2e::FileExists(log_)) << version << ": the registered uninstaller ran";
         EXPECT_EQ("4.10", InstalledVersion()) << version;
         Cleanup();
     }
@@ -269,23 +293,24 @@ TEST_F(ExistingSite, BusyTemporaryCopyIsWrittenUnderARandomName)
 {
     UseSite("Vantrel-E2EBusyCopy");
     const std::string busy = TempDir() + "uninst.exe";
+    InstallAsVersion("4.06");
+    const std::vector<std::string> before = RandomCopies();
     HANDLE held = CreateFileA(busy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    Register(std::string("4.06"), SteerableUninstallString());
     RunResult r = Installer("");
     CloseHandle(held);
     ASSERT_EQ(0u, r.exitCode) << r.out;
 
-    const std::vector<std::string> started = Lines(e2e::ReadWholeFile(TempDir() + "uninst.log"));
-    ASSERT_EQ(1u, started.size());
-    const std::string head = "\"" + TempDir() + "uninst";
-    ASSERT_EQ(0u, started[0].compare(0, head.size(), head)) << started[0];
-    const std::string digits = started[0].substr(head.size(), 4);
-    EXPECT_EQ(4u, std::count_if(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        << started[0];
-    const std::string copy = TempDir() + "uninst" + digits + ".exe";
-    EXPECT_TRUE(HasHandOffSuffix(started[0], "\"" + copy + "\" \"" + site_ + "\""));
+    std::vector<std::string> added;
+    for (const std::string& name : RandomCopies()) {
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            added.push_back(name);
+    }
+    ASSERT_EQ(1u, added.size()) << r.out;
+    const std::string copy = TempDir() + added[0];
+    EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("uninst.exe")), e2e::ReadWholeFile(copy));
     EXPECT_TRUE(IsPendingDeletion(copy));
+    EXPECT_TRUE(HasLine(r, "Corvane " + site_ + " 4.10 (remove only) uninstallation completed.")) << r.out;
     DeleteFileA(copy.c_str());
 }
 
@@ -411,7 +436,7 @@ TEST_F(ExistingSite, EntryWithOnlyOneOfTheValuesIsLeftAlone)
         EXPECT_EQ(0u, r.exitCode) << c.what << "\n" << r.out;
         EXPECT_FALSE(HasLineStartingWith(r, "Uninstalling the existing ")) << c.what;
         EXPECT_FALSE(e2e::FileExists(log_)) << c.what;
-        EXPECT_FALSE(e2e::FileExists(TempDir() + "uninst.log")) << c.what;
+        EXPECT_FALSE(e2e::FileExists(TempDir() + "uninst.exe")) << c.what;
         Cleanup();
     }
 }
