@@ -9,5 +9,3 @@ int ShowInstallerDialogStandIn()
 void UninstallExistingSiteStandIn() {}
 void CreateProductShortcutsStandIn(const std::string&) {}
 void FileAssociationStandIn() {}
-void ServiceRegistrationStandIn(const std::string&) {}
-void ComServerRegistrationStandIn(const std::string&) {}
