@@ -92,6 +92,40 @@ TEST_F(SamplePayload, ProgramsRecordTheirCommandLineAndSucceed)
         << "a log in the program's folder keeps an uninstalled folder from going";
 }
 
+// Without a log folder of its own, a program logs into the temporary folder,
+// still outside its own folder.
+TEST_F(SamplePayload, DefaultLogFolderIsInTheTemporaryFolder)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "VantrelSampleLog";
+    const std::string log = folder + "\\started.log";
+    std::string before;
+    {
+        std::ifstream in(log, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const bool existed = GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+
+    SetEnvironmentVariableA("VANTREL_SAMPLE_LOG_DIR", nullptr);
+    const std::string commandLine = "\"" + Path("hostctrl.exe") + "\" -FirstTime";
+    EXPECT_EQ(Run(commandLine), 0u);
+    std::string after;
+    {
+        std::ifstream in(log, std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(after, before + "hostctrl.exe: " + commandLine + "\r\n");
+
+    // The machine as it was.
+    if (before.empty() && !existed) {
+        DeleteFileA(log.c_str());
+        RemoveDirectoryA(folder.c_str());
+    } else {
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << before;
+    }
+}
+
 // The environment a failure-path test gives the installer, which passes it on.
 class SampleInstallSteering : public SamplePayload {
 protected:
