@@ -8,5 +8,3 @@ int ShowInstallerDialogStandIn()
 
 void CreateProductShortcutsStandIn(const std::string&) {}
 void FileAssociationStandIn() {}
-void ServiceRegistrationStandIn(const std::string&) {}
-void ComServerRegistrationStandIn(const std::string&) {}

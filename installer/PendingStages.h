@@ -8,9 +8,7 @@
 // The installer dialog: stands in as "closed without installing".
 int ShowInstallerDialogStandIn();
 
-// Start-menu shortcuts, settings-file association, service and COM server:
-// stand in as "nothing registered".
+// Start-menu shortcuts and settings-file association: stand in as "nothing
+// registered".
 void CreateProductShortcutsStandIn(const std::string& startMenuFolder);
 void FileAssociationStandIn();
-void ServiceRegistrationStandIn(const std::string& mainExePath);
-void ComServerRegistrationStandIn(const std::string& dllPath);

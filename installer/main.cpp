@@ -28,9 +28,11 @@
 #include "installer/Usage.h"
 #include "package/IntegrityCheck.h"
 #include "package/WriteFilesFromLzmaStream.h"
+#include "transaction/ComServerStep.h"
 #include "transaction/CreateDirectoryStep.h"
 #include "transaction/CreateProductRegistryKey.h"
 #include "transaction/InstallFileStep.h"
+#include "transaction/ServiceStep.h"
 #include "transaction/UninstallerRegistrationStep.h"
 
 namespace {
@@ -120,8 +122,8 @@ int RunInstallation()
 
     if (defaultSite)
         FileAssociationStandIn();
-    ServiceRegistrationStandIn(params.mainExePath);
-    ComServerRegistrationStandIn(JoinPath(params.installDir, "VantrelCfgManip.dll"));
+    ServiceStep serviceStep(params.mainExePath);
+    ComServerStep comServerStep(JoinPath(params.installDir, "VantrelCfgManip.dll"));
 
     UninstallerRegistrationStep uninstallEntry(
         site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
@@ -140,6 +142,8 @@ int RunInstallation()
     ConsoleLine(completed);
 
     // Commit: from here on nothing is undone.
+    serviceStep.Keep();
+    comServerStep.Keep();
     uninstallEntry.Keep();
     uninstallerStep.Keep();
     startMenuStep.Keep();

@@ -16,7 +16,15 @@ uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel'
 
 section() { printf '\n=== %s\n' "$1"; }
 
-# Start from a machine without the product.
+# The sample server's service is named after its folder (product/SampleService.h);
+# its COM class has a fixed key (product/CfgManipClass.h).
+service_key='HKLM\System\CurrentControlSet\Services\Vantrel C:|Program Files|Corvane Vantrel'
+class_key='HKLM\SOFTWARE\Classes\CLSID\{147E25C3-6B3E-43CA-9E18-AA048EF46576}'
+
+# Start from a machine without the product; the service goes through the
+# service manager, as the product's own "/unregserver" does it.
+[ -f "$unix_dir/Vantrel.exe" ] && wine "$unix_dir/Vantrel.exe" /unregserver >/dev/null 2>&1 || true
+wine reg delete "$class_key" /f >/dev/null 2>&1 || true
 wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
 rm -rf "$unix_dir"
 find "$WINEPREFIX/drive_c/users" -type d -name 'Corvane Vantrel' -prune -exec rm -rf {} + 2>/dev/null || true
@@ -37,6 +45,12 @@ ls -l "$unix_dir" 2>/dev/null || echo "(none)"
 
 section "Start-menu folder"
 find "$WINEPREFIX/drive_c/users" -type d -name 'Corvane Vantrel' -print 2>/dev/null | sed "s|$WINEPREFIX/drive_c|C:|" || true
+
+section "Service ($service_key)"
+wine reg query "$service_key" 2>/dev/null | tr -d '\r' || echo "(none)"
+
+section "COM server ($class_key)"
+wine reg query "$class_key" /s 2>/dev/null | tr -d '\r' || echo "(none)"
 
 section "Uninstall entry ($uninstall_key)"
 wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' || echo "(none)"

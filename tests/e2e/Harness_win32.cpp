@@ -1,5 +1,7 @@
 #include "tests/e2e/Harness_win32.h"
 
+#include "tests/support/SampleProduct_win32.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -428,6 +430,12 @@ Snapshot TakeSnapshot(const std::vector<std::string>& folders, const std::vector
         SnapshotKey(k.root, k.subkey, keyPath, snap);
     }
     return snap;
+}
+
+void AddServices(Snapshot& snap)
+{
+    for (const auto& service : InstalledServices())
+        snap.entries["service " + service.first] = service.second;
 }
 
 std::string Differences(const Snapshot& before, const Snapshot& after)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/SampleProduct_win32.h"
 
 using e2e::RunInstaller;
 using e2e::RunResult;
@@ -43,8 +44,8 @@ std::string Token(const std::string& name, const std::string& value)
 }
 
 // The uninstall-parameter string of a complete installation at this stage of
-// the product: directory, package files, uninstaller, Start-menu folder, and
-// the site's own Uninstall entry.
+// the product: directory, package files, uninstaller, Start-menu folder,
+// service, COM server, and the site's own Uninstall entry.
 std::string ExpectedUninstallParam(const std::string& dir, const std::string& site, const std::string& startMenu)
 {
     std::string param = site == "Vantrel" ? "\"-shareResWith=Lanterrow\"" : "";
@@ -53,6 +54,8 @@ std::string ExpectedUninstallParam(const std::string& dir, const std::string& si
         param += Token(name == "Vantrel.exe" ? "delMainFile" : "delFile", dir + "\\" + name);
     param += Token("delFile", dir + "\\uninst.exe");
     param += Token("delDir", startMenu);
+    param += Token("unregSvc", dir + "\\Vantrel.exe");
+    param += Token("unregSvr", dir + "\\VantrelCfgManip.dll");
     param += Token("delRegKey", kUninstallKey + "\\" + site);
     return param;
 }
@@ -118,6 +121,8 @@ protected:
     {
         e2e::DeleteRegTree(kUninstallKey + "\\" + site_);
         e2e::RemoveTree(startMenu_);
+        DeleteServicesUnder(root_);
+        DeleteCfgManipClassKey();
     }
 
     e2e::Snapshot Machine() const
