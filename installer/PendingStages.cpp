@@ -7,7 +7,5 @@ int ShowInstallerDialogStandIn()
 }
 
 void UninstallExistingSiteStandIn() {}
-void CreateProductShortcutsStandIn(const std::string&) {}
-void FileAssociationStandIn() {}
 void ServiceRegistrationStandIn(const std::string&) {}
 void ComServerRegistrationStandIn(const std::string&) {}

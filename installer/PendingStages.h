@@ -11,9 +11,6 @@ int ShowInstallerDialogStandIn();
 // Removing an existing installation of the site: stands in as "none found".
 void UninstallExistingSiteStandIn();
 
-// Start-menu shortcuts, settings-file association, service and COM server:
-// stand in as "nothing registered".
-void CreateProductShortcutsStandIn(const std::string& startMenuFolder);
-void FileAssociationStandIn();
+// Service and COM server: stand in as "nothing registered".
 void ServiceRegistrationStandIn(const std::string& mainExePath);
 void ComServerRegistrationStandIn(const std::string& dllPath);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "RiRavLib/Console.h"
@@ -19,8 +20,10 @@
 #include "context/CmdLine.h"
 #include "context/InstallParams.h"
 #include "installer/PendingStages.h"
+#include "installer/ProductShortcuts.h"
 #include "context/Process.h"
 #include "installer/ServerInstallCommand.h"
+#include "installer/SettingsFileAssociation.h"
 #include "context/Sites.h"
 #include "context/ShellFolders.h"
 #include "installer/StartupChecks.h"
@@ -29,7 +32,9 @@
 #include "package/WriteFilesFromLzmaStream.h"
 #include "transaction/CreateDirectoryStep.h"
 #include "transaction/CreateProductRegistryKey.h"
+#include "transaction/FileAssociationStep.h"
 #include "transaction/InstallFileStep.h"
+#include "transaction/ShortcutStep.h"
 #include "transaction/UninstallerRegistrationStep.h"
 
 namespace {
@@ -115,10 +120,13 @@ int RunInstallation()
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
     CreateDirectoryStep startMenuStep(startMenuFolder, false);
-    CreateProductShortcutsStandIn(startMenuFolder);
+    ShortcutGroup shortcuts = CreateProductShortcuts(startMenuFolder);
 
-    if (defaultSite)
-        FileAssociationStandIn();
+    std::unique_ptr<FileAssociationStep> association;
+    if (defaultSite) {
+        association = CreateSettingsFileAssociation();
+        params.uninstallParam += RestoreFileAssociationToken();
+    }
     ServiceRegistrationStandIn(params.mainExePath);
     ComServerRegistrationStandIn(JoinPath(params.installDir, "VantrelCfgManip.dll"));
 
@@ -140,6 +148,9 @@ int RunInstallation()
 
     // Commit: from here on nothing is undone.
     uninstallEntry.Keep();
+    if (association)
+        association->Keep();
+    shortcuts.Keep();
     uninstallerStep.Keep();
     startMenuStep.Keep();
     packageFiles.Commit();
