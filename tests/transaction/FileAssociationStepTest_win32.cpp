@@ -295,6 +295,10 @@ TEST_F(FileAssociationStepTest, UndoFailuresAreReported)
         TheInstallParams() = InstallParams{};
         if (*c.previous)
             SetPrevious(c.previous);
+        else
+            // A subkey keeps the key, so removing it means deleting its
+            // values, which the key then refuses.
+            WriteString(kClasses + extension_ + "\\ShellNew", "NullFile", "", false);
         std::unique_ptr<FileAssociationStep> step;
         OutputLines([&] { step = Register(Manage()); });
         SetKeyAccess("SOFTWARE\\Classes\\" + extension_, kNoWriting);
