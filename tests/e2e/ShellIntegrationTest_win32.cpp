@@ -8,7 +8,9 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
@@ -68,6 +70,39 @@ void RefuseValues(const std::string& subkeyOfMachine)
     LocalFree(descriptor);
     RegCloseKey(key);
 }
+
+// A string value of HKEY_LOCAL_MACHINE changed (or, with no text, removed)
+// for one scope, and put back as it was.
+class ScopedMachineValue {
+public:
+    ScopedMachineValue(std::string subkey, std::string name, const char* text)
+        : m_subkey(std::move(subkey)), m_name(std::move(name))
+    {
+        m_existed = e2e::ReadRegString("HKEY_LOCAL_MACHINE\\" + m_subkey, m_name, m_previous);
+        Set(text);
+    }
+    ~ScopedMachineValue() { Set(m_existed ? m_previous.c_str() : nullptr); }
+    ScopedMachineValue(const ScopedMachineValue&) = delete;
+    ScopedMachineValue& operator=(const ScopedMachineValue&) = delete;
+
+private:
+    void Set(const char* text)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, m_subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        if (text)
+            RegSetValueExA(key, m_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                           static_cast<DWORD>(std::strlen(text) + 1));
+        else
+            RegDeleteValueA(key, m_name.c_str());
+        RegCloseKey(key);
+    }
+
+    std::string m_subkey, m_name, m_previous;
+    bool m_existed = false;
+};
 
 struct ExpectedShortcut {
     std::string file, target, arguments, description;
@@ -269,6 +304,34 @@ TEST_F(ShellIntegration, ShortcutFailureAcceptedWithForceLeavesItOut)
     EXPECT_EQ(std::string::npos, param.find(adminShortcut_)) << "no token for the shortcut that was not saved";
     EXPECT_TRUE(e2e::FileExists(shortcuts[0].file));
     EXPECT_TRUE(e2e::FileExists(shortcuts[1].file));
+}
+
+// An Internet Explorer older than 4.71.1712 keeps the installer from asking
+// the shell, and without the registry's entry and on a system that kept no
+// folder of its own, there is no Administrative Tools folder: two shortcuts.
+TEST_F(ShellIntegration, WithoutAnAdministrativeToolsFolderOnlyTwoShortcuts)
+{
+    UseDirectory("ShellNoAdminTools", "Vantrel-ShellTwo", "Vantrel-ShellTwo");
+    RunResult r;
+    {
+        ScopedMachineValue oldBrowser("Software\\Microsoft\\Internet Explorer", "Version", "4.70.1300");
+        ScopedMachineValue noEntry("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                   "Common Administrative Tools", nullptr);
+        r = Installer("");
+    }
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    const std::vector<ExpectedShortcut> shortcuts = Shortcuts();
+    EXPECT_EQ((std::vector<std::string>{"Creating shortcut " + shortcuts[0].file,
+                                        "Creating shortcut " + shortcuts[1].file}),
+              LinesStartingWith(r, "Creating shortcut "));
+    EXPECT_TRUE(e2e::FileExists(shortcuts[0].file));
+    EXPECT_TRUE(e2e::FileExists(shortcuts[1].file));
+    EXPECT_FALSE(e2e::FileExists(adminShortcut_));
+    const std::string param = UninstallParam();
+    EXPECT_NE(std::string::npos, param.find(Token("delDir", startMenu_) + Token("delFile", shortcuts[0].file) +
+                                            Token("delFile", shortcuts[1].file)))
+        << param;
+    EXPECT_EQ(std::string::npos, param.find(adminShortcut_)) << param;
 }
 
 // The ProgID key refuses its values, after the extension key was already
