@@ -235,8 +235,8 @@ TEST_P(AssociationFailureTest, RefusedKeyGoesThroughTheFailurePolicy)
                    "' currently associated with txtfile"};
     if (c.failLine)
         expected.push_back(Expand(c.failLine, reason));
-    const bool mended = afterExtensionKey && c.exitCode != -1 && !c.noRollback;
-    if (mended)
+    const bool putBack = afterExtensionKey && c.exitCode != -1 && !c.noRollback;
+    if (putBack)
         expected.push_back("Rollback: removing previously created file association for extension " + extension_);
     EXPECT_EQ(expected, outcome.lines) << c.what;
 
@@ -253,7 +253,7 @@ TEST_P(AssociationFailureTest, RefusedKeyGoesThroughTheFailurePolicy)
 
     // What was written before the failure stays, with its token.
     EXPECT_EQ(afterExtensionKey ? Token(extension_) : "", TheInstallParams().uninstallParam) << c.what;
-    const bool rewritten = afterExtensionKey && !mended;
+    const bool rewritten = afterExtensionKey && !putBack;
     EXPECT_EQ(rewritten ? progId_ : "txtfile", Default(extension_)) << c.what;
 
     if (step) {
