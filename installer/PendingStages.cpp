@@ -6,5 +6,3 @@ int ShowInstallerDialogStandIn()
     return 2;
 }
 
-void CreateProductShortcutsStandIn(const std::string&) {}
-void FileAssociationStandIn() {}

@@ -8,7 +8,3 @@
 // The installer dialog: stands in as "closed without installing".
 int ShowInstallerDialogStandIn();
 
-// Start-menu shortcuts and settings-file association: stand in as "nothing
-// registered".
-void CreateProductShortcutsStandIn(const std::string& startMenuFolder);
-void FileAssociationStandIn();

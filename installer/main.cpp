@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "RiRavLib/Console.h"
@@ -19,8 +20,10 @@
 #include "context/CmdLine.h"
 #include "context/InstallParams.h"
 #include "installer/PendingStages.h"
+#include "installer/ProductShortcuts.h"
 #include "context/Process.h"
 #include "installer/ServerInstallCommand.h"
+#include "installer/SettingsFileAssociation.h"
 #include "context/Sites.h"
 #include "context/ShellFolders.h"
 #include "installer/StartupChecks.h"
@@ -31,8 +34,10 @@
 #include "transaction/ComServerStep.h"
 #include "transaction/CreateDirectoryStep.h"
 #include "transaction/CreateProductRegistryKey.h"
+#include "transaction/FileAssociationStep.h"
 #include "transaction/InstallFileStep.h"
 #include "transaction/ServiceStep.h"
+#include "transaction/ShortcutStep.h"
 #include "transaction/UninstallerRegistrationStep.h"
 
 namespace {
@@ -118,10 +123,13 @@ int RunInstallation()
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
     CreateDirectoryStep startMenuStep(startMenuFolder, false);
-    CreateProductShortcutsStandIn(startMenuFolder);
+    ShortcutGroup shortcuts = CreateProductShortcuts(startMenuFolder);
 
-    if (defaultSite)
-        FileAssociationStandIn();
+    std::unique_ptr<FileAssociationStep> association;
+    if (defaultSite) {
+        association = CreateSettingsFileAssociation();
+        params.uninstallParam += RestoreFileAssociationToken();
+    }
     ServiceStep serviceStep(params.mainExePath);
     ComServerStep comServerStep(JoinPath(params.installDir, "VantrelCfgManip.dll"));
 
@@ -145,8 +153,11 @@ int RunInstallation()
     serviceStep.Keep();
     comServerStep.Keep();
     uninstallEntry.Keep();
-    uninstallerStep.Keep();
+    if (association)
+        association->Keep();
+    shortcuts.Keep();
     startMenuStep.Keep();
+    uninstallerStep.Keep();
     packageFiles.Commit();
     installDirStep.Keep();
     return 0;
