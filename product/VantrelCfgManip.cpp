@@ -1,6 +1,7 @@
 // Stand-in for the configuration COM server: DllRegisterServer registers its
-// class for real (CfgManipClass.h), DllUnregisterServer removes it, and both
-// record that they were called, with the host process's command line.
+// class for real (CfgManipClass.h), DllUnregisterServer removes it unless
+// another site's copy registered it since, and both record that they were
+// called, with the host process's command line.
 //
 // For tests of the installer's failure paths: when the environment variable
 // VANTREL_SAMPLE_CFGMANIP_REFUSE_LOAD is set, the DLL refuses to load, as a
@@ -28,13 +29,21 @@ LONG SetString(HKEY key, const char* name, const char* text)
                           static_cast<DWORD>(std::strlen(text) + 1));
 }
 
+// This DLL's own path; false when it cannot be had.
+bool ModulePath(char (&path)[MAX_PATH * 2])
+{
+    DWORD length = GetModuleFileNameA(g_module, path, sizeof path - 1);
+    if (length == 0)
+        return false;
+    path[length < sizeof path ? length : sizeof path - 1] = '\0';
+    return true;
+}
+
 LONG WriteRegistration()
 {
     char path[MAX_PATH * 2];
-    DWORD length = GetModuleFileNameA(g_module, path, sizeof path - 1);
-    if (length == 0)
+    if (!ModulePath(path))
         return static_cast<LONG>(GetLastError());
-    path[length < sizeof path ? length : sizeof path - 1] = '\0';
 
     HKEY classKey, serverKey;
     LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, VANTREL_CFGMANIP_CLASS_KEY, 0, nullptr, 0, KEY_WRITE,
@@ -55,8 +64,23 @@ LONG WriteRegistration()
     return result;
 }
 
+// Another site's copy of this DLL registered the class after this one: the
+// class is that copy's now, and removing this site must not break the other.
+bool RegisteredByAnotherCopy()
+{
+    char path[MAX_PATH * 2], registered[MAX_PATH * 2];
+    LONG size = sizeof registered;
+    if (!ModulePath(path) ||
+        RegQueryValueA(HKEY_LOCAL_MACHINE, VANTREL_CFGMANIP_CLASS_KEY "\\InprocServer32", registered, &size) !=
+            ERROR_SUCCESS)
+        return false;
+    return lstrcmpiA(path, registered) != 0;
+}
+
 LONG DeleteRegistration()
 {
+    if (RegisteredByAnotherCopy())
+        return ERROR_SUCCESS;
     LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, VANTREL_CFGMANIP_CLASS_KEY "\\InprocServer32");
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
         return result;

@@ -30,30 +30,48 @@ std::optional<std::string> TryRead(const std::string& path, const std::string& v
     }
 }
 
-// Sets or removes a string value for the life of the object.
+// Sets or removes a string value for the life of the object, and puts back
+// exactly what was there: its type too, since the shell keeps some folders as
+// REG_EXPAND_SZ and a later reader expands only those.
 class ValueOverride {
 public:
     ValueOverride(std::string path, std::string value, std::optional<std::string> data)
-        : m_path(std::move(path)), m_value(std::move(value)), m_saved(TryRead(m_path, m_value))
+        : m_path(std::move(path)), m_value(std::move(value))
     {
-        Set(data);
+        RegistryKey key;
+        key.OpenKey(m_path, KEY_QUERY_VALUE);
+        DWORD size = 0;
+        if (RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType, nullptr, &size) == ERROR_SUCCESS) {
+            m_saved.assign(size, '\0');
+            m_existed = RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType,
+                                         reinterpret_cast<BYTE*>(&m_saved[0]), &size) == ERROR_SUCCESS;
+            m_saved.resize(size);
+        }
+        if (data)
+            WriteString(m_path, m_value, *data, false);
+        else
+            Remove();
     }
-    ~ValueOverride() { Set(m_saved); }
+    ~ValueOverride()
+    {
+        if (m_existed)
+            WriteValue(m_path, m_value, m_savedType, m_saved.data(), static_cast<DWORD>(m_saved.size()));
+        else
+            Remove();
+    }
 
 private:
-    void Set(const std::optional<std::string>& data)
+    void Remove()
     {
-        if (data) {
-            WriteString(m_path, m_value, *data, false);
-        } else {
-            RegistryKey key;
-            key.OpenKey(m_path, KEY_SET_VALUE);
-            if (TryRead(m_path, m_value))
-                key.DeleteValue(m_value);
-        }
+        RegistryKey key;
+        key.OpenKey(m_path, KEY_SET_VALUE);
+        if (TryRead(m_path, m_value))
+            key.DeleteValue(m_value);
     }
     std::string m_path, m_value;
-    std::optional<std::string> m_saved;
+    bool m_existed = false;
+    DWORD m_savedType = REG_NONE;
+    std::string m_saved;
 };
 
 const char kIeKey[] = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer";

@@ -264,16 +264,21 @@ void RemoveTree(const std::string& path)
         DeleteFileA(path.c_str());
         return;
     }
+    // The names first, then the deletions: deleting while the directory is
+    // being listed can make the listing skip entries.
+    std::vector<std::string> children;
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
             std::string child = fd.cFileName;
             if (child != "." && child != "..")
-                RemoveTree(path + "\\" + child);
+                children.push_back(child);
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
+    for (const std::string& child : children)
+        RemoveTree(path + "\\" + child);
     RemoveDirectoryA(path.c_str());
 }
 

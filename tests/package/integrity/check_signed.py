@@ -176,6 +176,9 @@ class SignedInstaller(unittest.TestCase):
                                           "Windows", "Start Menu", "Programs", "Corvane " + site))
 
         def clean_up():
+            # The site's own uninstaller takes away what it registered (the
+            # service, the COM class, the shortcuts); then whatever is left.
+            run(WINE_RUN, "C:\\%s\\%s\\uninst.exe" % (root, site), site, "-unat")
             run(WINE_RUN, "reg", "delete", key, "/f")
             shutil.rmtree(os.path.join(prefix, "drive_c", root), ignore_errors=True)
             for menu in start_menu():
