@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 installer="$root/build/win32/VantrelInstaller.exe"
 export WINEPREFIX="$root/build/demo/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+# The shortcuts stay inside the prefix: no Linux menu entries for them.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 trap 'scripts/wine-prefix.sh stop' EXIT
 scripts/wine-prefix.sh ensure
 

@@ -15,8 +15,9 @@
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 export WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko prompt during prefix creation.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko prompt during prefix creation, and no Linux menu entries for
+# the shortcuts of test installations (see wine-run.sh).
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 
 create() {
   mkdir -p "$(dirname "$WINEPREFIX")"

@@ -6,5 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:=$here/../build/win32/wineprefix}"
 export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all
+# No menu entries on the Linux side for the shortcuts that tests create: Wine's
+# menu builder would also hold the shortcuts' targets open for a moment after
+# each one, so that a test cleaning up at once could not delete them.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 "$here/wine-prefix.sh" ensure
 exec wine "$@"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/SampleProduct_win32.h"
 
 using e2e::RunResult;
 
@@ -170,6 +171,8 @@ protected:
     {
         e2e::DeleteRegTree(key_);
         e2e::RemoveTree(startMenu_);
+        DeleteServicesUnder(dir_);
+        DeleteCfgManipClassKey();
         e2e::RemoveTree(dir_);
         DeleteFileA(log_.c_str());
         DeleteFileA((TempDir() + "uninst.exe").c_str());

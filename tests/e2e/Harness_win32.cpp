@@ -138,6 +138,34 @@ std::string InstallerPath()
     return BuildPath("VantrelInstaller.exe");
 }
 
+namespace {
+
+// Starts "<exe>" <arguments> with its output going to the two handles (which
+// it closes) and returns the process handle. Throws when it cannot start.
+HANDLE StartCaptured(const std::string& exe, const std::string& arguments, HANDLE out, HANDLE err)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi = {};
+    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &si, &pi);
+    DWORD startError = GetLastError();
+    CloseHandle(out);
+    if (err != out)
+        CloseHandle(err);
+    if (!started)
+        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(startError));
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+}  // namespace
+
 RunResult Run(const std::string& exe, const std::string& arguments,
               const std::vector<std::pair<std::string, std::string>>& extraEnv)
 {
@@ -150,30 +178,21 @@ RunResult Run(const std::string& exe, const std::string& arguments,
 
     for (const auto& var : extraEnv)
         SetEnvironmentVariableA(var.first.c_str(), var.second.c_str());
-
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out;
-    si.hStdError = err;
-    PROCESS_INFORMATION pi = {};
-    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &si, &pi);
-    DWORD startError = GetLastError();
+    HANDLE process = nullptr;
+    try {
+        process = StartCaptured(exe, arguments, out, err);
+    } catch (...) {
+        for (const auto& var : extraEnv)
+            SetEnvironmentVariableA(var.first.c_str(), nullptr);
+        throw;
+    }
     for (const auto& var : extraEnv)
         SetEnvironmentVariableA(var.first.c_str(), nullptr);
-    CloseHandle(out);
-    CloseHandle(err);
-    if (!started)
-        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(startError));
 
-    WaitForSingleObject(pi.hProcess, INFINITE);
+    WaitForSingleObject(process, INFINITE);
     RunResult result;
-    GetExitCodeProcess(pi.hProcess, &result.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    GetExitCodeProcess(process, &result.exitCode);
+    CloseHandle(process);
     result.out = FoldCrLf(ReadWholeFile(outPath));
     result.err = FoldCrLf(ReadWholeFile(errPath));
     DeleteFileA(outPath.c_str());
@@ -195,21 +214,7 @@ Background::Background(const std::string& exe, const std::string& arguments)
     m_outPath = std::string(temp) + "e2e-background-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++counter) + ".txt";
     HANDLE out = CreateCaptureFile(m_outPath);
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out;
-    si.hStdError = out;
-    PROCESS_INFORMATION pi = {};
-    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    DWORD startError = GetLastError();
-    CloseHandle(out);
-    if (!started)
-        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(startError));
-    CloseHandle(pi.hThread);
-    m_process = pi.hProcess;
+    m_process = StartCaptured(exe, arguments, out, out);
 }
 
 Background::~Background()

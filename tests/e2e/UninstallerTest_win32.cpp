@@ -37,8 +37,11 @@ class Uninstaller : public ::testing::Test {
 protected:
     Site UseSite(const std::string& folderName)
     {
-        if (root_.empty())
+        if (root_.empty()) {
             root_ = e2e::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+            // The COM class is one for every site: a test starts without it.
+            DeleteCfgManipClassKey();
+        }
         Site site;
         site.name = folderName.compare(0, 8, "Vantrel-") == 0 ? folderName : "Vantrel";
         site.dir = root_ + "\\" + folderName;
