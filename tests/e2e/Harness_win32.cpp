@@ -136,8 +136,10 @@ std::string InstallerPath()
     return BuildPath("VantrelInstaller.exe");
 }
 
-RunResult Run(const std::string& exe, const std::string& arguments,
-              const std::vector<std::pair<std::string, std::string>>& extraEnv)
+namespace {
+
+RunResult RunCaptured(std::string commandLine, const char* workDir,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv)
 {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -156,16 +158,24 @@ RunResult Run(const std::string& exe, const std::string& arguments,
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi = {};
-    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    // CreateProcess looks for a program without a path in the current
+    // directory of this process, not in the child's: change to it meanwhile.
+    char previousDir[MAX_PATH] = "";
+    if (workDir) {
+        GetCurrentDirectoryA(MAX_PATH, previousDir);
+        SetCurrentDirectoryA(workDir);
+    }
+    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, workDir,
                                   &si, &pi);
     DWORD startError = GetLastError();
+    if (workDir)
+        SetCurrentDirectoryA(previousDir);
     for (const auto& var : extraEnv)
         SetEnvironmentVariableA(var.first.c_str(), nullptr);
     CloseHandle(out);
     CloseHandle(err);
     if (!started)
-        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(startError));
+        throw std::runtime_error("cannot start " + commandLine + ": error " + std::to_string(startError));
 
     WaitForSingleObject(pi.hProcess, INFINITE);
     RunResult result;
@@ -177,6 +187,19 @@ RunResult Run(const std::string& exe, const std::string& arguments,
     DeleteFileA(outPath.c_str());
     DeleteFileA(errPath.c_str());
     return result;
+}
+
+} // namespace
+
+RunResult Run(const std::string& exe, const std::string& arguments,
+              const std::vector<std::pair<std::string, std::string>>& extraEnv)
+{
+    return RunCaptured("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments), nullptr, extraEnv);
+}
+
+RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir)
+{
+    return RunCaptured(commandLine, workDir.c_str(), {});
 }
 
 RunResult RunInstaller(const std::string& arguments,
