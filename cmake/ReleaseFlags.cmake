@@ -6,8 +6,11 @@ endif()
 
 # Lean: every function and every object in a section of its own, and the
 # link drops the sections nothing refers to. The cross-built Crypto++ and
-# liblzma are compiled the same way (scripts/build-deps.sh), so only the
-# parts of them that the programs call are carried.
+# liblzma are compiled the same way (scripts/build-deps.sh). GNU ld keeps
+# the unwind tables of PE programs whole, though, and they refer to every
+# function of their object file: C code (liblzma, the C runtime) and data
+# shrink to what is used, C++ code only to the object files that are used.
+# The size report of resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
 
