@@ -1,10 +1,19 @@
-# The two commands of README.md: `make demo` and `make test`.
+# The two commands of README.md: `make demo` and `make test`; `make sign`
+# signs a release.
 # Each installs what the machine lacks, builds what is missing and does its job.
 HOST_BUILD  := build/host
 WIN32_BUILD := build/win32
 CMAKE_GEN   := -G Ninja
 
-.PHONY: demo test bench bootstrap deps host win32 clean
+# `make sign`: the stamped installer signed with Authenticode into
+# build/signed/. Certificate and key: SIGN_CERT=cert.pem SIGN_KEY=key.pem, or
+# SIGN_PKCS12=signer.p12 (SIGN_PASS_FILE, SIGN_TIMESTAMP optional). Without
+# them the files signing/cert.pem and signing/key.pem are used.
+SIGNED      := build/signed/VantrelInstaller.exe
+SIGN_CERT   ?= $(if $(SIGN_PKCS12),,signing/cert.pem)
+SIGN_KEY    ?= $(if $(SIGN_PKCS12),,signing/key.pem)
+
+.PHONY: demo test bench bootstrap deps host win32 sign clean
 
 demo: win32
 	scripts/demo.sh
@@ -32,6 +41,13 @@ win32: deps host
 	  -DHOST_TOOLS_DIR=$(CURDIR)/$(HOST_BUILD)/tools >/dev/null
 	@cmake -S . -B $(WIN32_BUILD) -DHOST_TOOLS_DIR=$(CURDIR)/$(HOST_BUILD)/tools >/dev/null
 	@cmake --build $(WIN32_BUILD)
+
+# Stamping is part of the Windows build; signing comes after it.
+sign: win32
+	@SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" SIGN_PKCS12="$(SIGN_PKCS12)" \
+	  SIGN_PASS_FILE="$(SIGN_PASS_FILE)" SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" \
+	  VANTREL_STAMP=$(CURDIR)/$(HOST_BUILD)/tools/vantrel-stamp \
+	  scripts/sign.sh $(WIN32_BUILD)/VantrelInstaller.exe $(SIGNED)
 
 clean:
 	rm -rf build

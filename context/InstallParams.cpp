@@ -53,6 +53,10 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
         line.getValue("site", site, true);
 
     if (!site.empty()) {
+        // A site value names one folder: with a separator of either kind it
+        // would climb out of Program Files, or into a folder of another site.
+        if (site.find_first_of("\\/") != std::string::npos)
+            throw CmdLine::Err("Invalid '-site' parameter: " + site + ".");
         if (!installDir.empty()) {
             if (!EqualsIgnoreCase(SiteNameForDirectory(baseSiteName, installDir), site))
                 throw CmdLine::Err("Mismatching '-installDir' and '-site' parameters.");
@@ -70,7 +74,15 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
                 // value that does not name itself a site (or that climbs out
                 // of Program Files) would install some other site, or the
                 // default one, somewhere unexpected.
-                std::string candidate = JoinPath(environment.ProgramFilesFolder(), site);
+                // The folder is the one the system makes of the name: trailing
+                // dots and blanks, for one, are dropped, and then it would be
+                // another site's.
+                std::string candidate;
+                try {
+                    candidate = environment.FullPath(JoinPath(environment.ProgramFilesFolder(), site));
+                } catch (const std::exception&) {
+                    throw CmdLine::Err("Invalid '-site' parameter: " + site + ".");
+                }
                 if (!EqualsIgnoreCase(SiteNameForDirectory(baseSiteName, candidate), site))
                     throw CmdLine::Err("Invalid '-site' parameter: " + site + ".");
                 installDir = candidate;

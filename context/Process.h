@@ -1,6 +1,7 @@
 // Starting the programs the installer hands work to, and waiting for them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Starts the command line (CreateProcessA, no application name) and waits
@@ -8,3 +9,17 @@
 // read, or reads as STILL_ACTIVE, is terminated and 259 returned. Throws
 // InstallError "CreateProcess() failed: " + the system text when it cannot start.
 unsigned long RunProcessAndWait(const std::string& commandLine, bool inheritHandles, bool detached);
+
+// The command line an uninstaller is started with: its own command line, then
+// " -unat -result=<section> -done=<event>", the two inherited handle values
+// in lower-case hexadecimal without prefix.
+std::string UninstallerCommandLine(const std::string& commandLine, std::uintptr_t sectionHandle,
+                                   std::uintptr_t eventHandle);
+
+// Runs an uninstaller unattended and returns its result code. The uninstaller
+// inherits a 4-byte shared section and a manual-reset event; when it exits
+// with 1 it has handed its work to a relaunched copy of itself, which writes
+// the real result into the section and then signals the event. Throws
+// InstallError when the section, its view or the event cannot be made, and
+// as RunProcessAndWait.
+unsigned long RunUninstallerAndWait(const std::string& commandLine);

@@ -1,12 +1,18 @@
 #include "context/TokenGroups.h"
 
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/WinError.h"
 
 #include <exception>
 
 unsigned long GroupAliasRid(TokenGroup group)
 {
     return group == TokenGroup::Administrators ? 544 : 547;
+}
+
+InstallError TokenCallError(const std::string& call, unsigned long errorCode)
+{
+    return InstallError(call + "() failed: " + DescribeWindowsError(errorCode));
 }
 
 bool TokenHasGroup(TokenGroupSource& source, TokenGroup group)

@@ -7,7 +7,10 @@
 // token through functions resolved at run time, tests give a list of SIDs.
 #pragma once
 
+#include "RiRavLib/Exceptions.h"
+
 #include <memory>
+#include <string>
 #include <vector>
 
 enum class TokenGroup {
@@ -35,6 +38,10 @@ public:
     virtual bool EqualSid(SidPointer a, SidPointer b) = 0;
 };
 
+// The failure of one of the token calls: InstallError with call + "() failed: "
+// and the system's description of the error code (DescribeWindowsError).
+InstallError TokenCallError(const std::string& call, unsigned long errorCode);
+
 // The test itself; failures propagate.
 bool TokenHasGroup(TokenGroupSource& source, TokenGroup group);
 
@@ -42,6 +49,11 @@ bool TokenHasGroup(TokenGroupSource& source, TokenGroup group);
 // std::exception) gives valueOnError: each caller decides what an unknown
 // answer means for it.
 bool IsTokenMemberOfGroup(TokenGroupSource& source, TokenGroup group, bool valueOnError);
+
+// A zero-filled buffer of size bytes from GlobalAlloc (GPTR), released with
+// GlobalFree; throws BadAllocation ("bad allocation") when there is none
+// (Windows).
+void* AllocateTokenBuffer(unsigned long size);
 
 // The source that reads the current process token through "Advapi32.dll".
 std::unique_ptr<TokenGroupSource> MakeProcessTokenGroupSource();

@@ -4,13 +4,12 @@
 #include "context/TokenGroups.h"
 
 #include "RiRavLib/Exceptions.h"
-#include "RiRavLib/WinError.h"
+#include "RiRavLib/NewHandler.h"
 #include "duriv/DllLoader.h"
 
 #include <windows.h>
 
 #include <exception>
-#include <new>
 
 namespace {
 
@@ -41,7 +40,7 @@ public:
         SID_IDENTIFIER_AUTHORITY ntAuthority = {SECURITY_NT_AUTHORITY};
         if (!allocate(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, GroupAliasRid(group), 0, 0, 0, 0, 0, 0, &sid)) {
             sid = nullptr;
-            throw InstallError("AllocateAndInitializeSid() failed: " + WinErrorMessage(GetLastError()));
+            throw TokenCallError("AllocateAndInitializeSid", GetLastError());
         }
         return sid;
     }
@@ -53,7 +52,7 @@ public:
 
         HANDLE token = nullptr;
         if (!openToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-            throw InstallError("OpenProcessToken() failed: " + WinErrorMessage(GetLastError()));
+            throw TokenCallError("OpenProcessToken", GetLastError());
         struct TokenCloser {
             HANDLE h;
             ~TokenCloser() { CloseHandle(h); }
@@ -63,17 +62,15 @@ public:
         if (!getInformation(token, TokenGroups, nullptr, 0, &size)) {
             DWORD error = GetLastError();
             if (error != ERROR_INSUFFICIENT_BUFFER)
-                throw InstallError("GetTokenInformation() failed: " + WinErrorMessage(error));
+                throw TokenCallError("GetTokenInformation", error);
         }
         if (m_groups) {
             GlobalFree(m_groups);
             m_groups = nullptr;
         }
-        m_groups = GlobalAlloc(GPTR, size);
-        if (!m_groups)
-            throw std::bad_alloc();
+        m_groups = AllocateTokenBuffer(size);
         if (!getInformation(token, TokenGroups, m_groups, size, &size))
-            throw InstallError("GetTokenInformation() failed: " + WinErrorMessage(GetLastError()));
+            throw TokenCallError("GetTokenInformation", GetLastError());
 
         const TOKEN_GROUPS* groups = static_cast<const TOKEN_GROUPS*>(m_groups);
         std::vector<SidPointer> sids;
@@ -117,10 +114,18 @@ private:
     FARPROC m_getTokenInformation = nullptr;
     FARPROC m_equalSid = nullptr;
     PSID m_groupSids[2] = {nullptr, nullptr};  // Administrators, Power Users
-    HGLOBAL m_groups = nullptr;
+    void* m_groups = nullptr;
 };
 
 }  // namespace
+
+void* AllocateTokenBuffer(unsigned long size)
+{
+    void* buffer = GlobalAlloc(GPTR, size);
+    if (!buffer)
+        throw BadAllocation();
+    return buffer;
+}
 
 std::unique_ptr<TokenGroupSource> MakeProcessTokenGroupSource()
 {

@@ -6,8 +6,3 @@ int ShowInstallerDialogStandIn()
     return 2;
 }
 
-void UninstallExistingSiteStandIn() {}
-void CreateProductShortcutsStandIn(const std::string&) {}
-void FileAssociationStandIn() {}
-void ServiceRegistrationStandIn(const std::string&) {}
-void ComServerRegistrationStandIn(const std::string&) {}

@@ -8,12 +8,3 @@
 // The installer dialog: stands in as "closed without installing".
 int ShowInstallerDialogStandIn();
 
-// Removing an existing installation of the site: stands in as "none found".
-void UninstallExistingSiteStandIn();
-
-// Start-menu shortcuts, settings-file association, service and COM server:
-// stand in as "nothing registered".
-void CreateProductShortcutsStandIn(const std::string& startMenuFolder);
-void FileAssociationStandIn();
-void ServiceRegistrationStandIn(const std::string& mainExePath);
-void ComServerRegistrationStandIn(const std::string& dllPath);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "RiRavLib/Console.h"
@@ -19,17 +20,24 @@
 #include "context/CmdLine.h"
 #include "context/InstallParams.h"
 #include "installer/PendingStages.h"
+#include "installer/ProductShortcuts.h"
 #include "context/Process.h"
 #include "installer/ServerInstallCommand.h"
+#include "installer/SettingsFileAssociation.h"
 #include "context/Sites.h"
 #include "context/ShellFolders.h"
 #include "installer/StartupChecks.h"
+#include "installer/UninstallExistingSite.h"
 #include "installer/Usage.h"
 #include "package/IntegrityCheck.h"
 #include "package/WriteFilesFromLzmaStream.h"
+#include "transaction/ComServerStep.h"
 #include "transaction/CreateDirectoryStep.h"
 #include "transaction/CreateProductRegistryKey.h"
+#include "transaction/FileAssociationStep.h"
 #include "transaction/InstallFileStep.h"
+#include "transaction/ServiceStep.h"
+#include "transaction/ShortcutStep.h"
 #include "transaction/UninstallerRegistrationStep.h"
 
 namespace {
@@ -101,7 +109,7 @@ int RunInstallation()
     site = SiteNameForDirectory(kBaseSiteName, params.installDir);
     const bool defaultSite = site == kBaseSiteName;
 
-    UninstallExistingSiteStandIn();
+    UninstallExistingSite();
 
     if (defaultSite)
         params.uninstallParam = "\"-shareResWith=Lanterrow\"";
@@ -115,12 +123,15 @@ int RunInstallation()
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
     CreateDirectoryStep startMenuStep(startMenuFolder, false);
-    CreateProductShortcutsStandIn(startMenuFolder);
+    ShortcutGroup shortcuts = CreateProductShortcuts(startMenuFolder);
 
-    if (defaultSite)
-        FileAssociationStandIn();
-    ServiceRegistrationStandIn(params.mainExePath);
-    ComServerRegistrationStandIn(JoinPath(params.installDir, "VantrelCfgManip.dll"));
+    std::unique_ptr<FileAssociationStep> association;
+    if (defaultSite) {
+        association = CreateSettingsFileAssociation();
+        params.uninstallParam += RestoreFileAssociationToken();
+    }
+    ServiceStep serviceStep(params.mainExePath);
+    ComServerStep comServerStep(JoinPath(params.installDir, "VantrelCfgManip.dll"));
 
     UninstallerRegistrationStep uninstallEntry(
         site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
@@ -139,9 +150,14 @@ int RunInstallation()
     ConsoleLine(completed);
 
     // Commit: from here on nothing is undone.
+    serviceStep.Keep();
+    comServerStep.Keep();
     uninstallEntry.Keep();
-    uninstallerStep.Keep();
+    if (association)
+        association->Keep();
+    shortcuts.Keep();
     startMenuStep.Keep();
+    uninstallerStep.Keep();
     packageFiles.Commit();
     installDirStep.Keep();
     return 0;

@@ -4,6 +4,7 @@
 
 #include <cryptopp/sha.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -38,12 +39,119 @@ const unsigned char* ConsistencyMarker()
     return block->marker;
 }
 
+namespace {
+
+std::uint32_t U16(const unsigned char* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
+
+std::uint32_t U32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Hashes `size` bytes that start at file offset `offset`, except those that
+// fall into one of the left-out regions (sorted, disjoint).
+void HashOutside(CryptoPP::SHA1& sha, const std::vector<ConsistencyRegion>& leftOut, std::uint32_t offset,
+                 const unsigned char* data, std::uint32_t size)
+{
+    const std::uint64_t end = std::uint64_t{offset} + size;
+    std::uint64_t at = offset;
+    for (const ConsistencyRegion& r : leftOut) {
+        const std::uint64_t regionEnd = std::uint64_t{r.offset} + r.size;
+        if (r.offset >= end || regionEnd <= at)
+            continue;
+        if (r.offset > at)
+            sha.Update(data + (at - offset), static_cast<std::size_t>(r.offset - at));
+        at = std::min(end, regionEnd);
+    }
+    if (end > at)
+        sha.Update(data + (at - offset), static_cast<std::size_t>(end - at));
+}
+
+}  // namespace
+
 ConsistencyFileScanner::ConsistencyFileScanner(ConsistencyByteSource& file) : m_file(file) {}
+
+// Only headers that lie whole in the first block are looked at: those of
+// every executable a linker writes. A file whose headers lie elsewhere, or
+// that is no PE file at all, is hashed whole but for the slot.
+void ConsistencyFileScanner::LocateSigningFields(const unsigned char* head, std::uint32_t headSize,
+                                                 std::uint32_t fileSize)
+{
+    if (headSize < 0x40 || head[0] != 'M' || head[1] != 'Z')
+        return;
+    const std::uint32_t pe = U32(head + 0x3C);
+    if (pe > headSize || headSize - pe < 24 || std::memcmp(head + pe, "PE\0\0", 4) != 0)
+        return;
+    const std::uint32_t optionalSize = U16(head + pe + 20);
+    const std::uint32_t optional = pe + 24;
+    if (headSize - optional < optionalSize || optionalSize < 68)
+        return;
+    std::uint32_t countAt = 0, directoryAt = 0;
+    switch (U16(head + optional)) {
+    case 0x10B:  // PE32
+        countAt = 92;
+        directoryAt = 96;
+        break;
+    case 0x20B:  // PE32+
+        countAt = 108;
+        directoryAt = 112;
+        break;
+    default:
+        return;
+    }
+    m_leftOut.push_back({optional + 64, 4});
+
+    // The certificate table is the fifth entry of the data directory.
+    const std::uint32_t entry = directoryAt + 4 * 8;
+    if (optionalSize < entry + 8 || U32(head + optional + countAt) <= 4)
+        return;
+    m_leftOut.push_back({optional + entry, 8});
+    const std::uint32_t tableAt = U32(head + optional + entry);
+    const std::uint32_t tableSize = U32(head + optional + entry + 4);
+    if (tableAt == 0 && tableSize == 0)
+        return;
+    // A signer appends the table behind everything else. Any other place
+    // (outside the file, over the headers, short of the end) is damage, and
+    // so is a file cut off inside its signature.
+    if (tableSize == 0 || tableAt < optional + optionalSize || tableAt > fileSize || fileSize - tableAt != tableSize) {
+        m_certTable = ConsistencyCertTable::Misplaced;
+        return;
+    }
+    m_leftOut.push_back({tableAt, tableSize});
+    m_certTable = ConsistencyCertTable::AtEnd;
+    m_hashedEnd = tableAt;
+}
+
+// Reads the next block, but never into the certificate table.
+bool ConsistencyFileScanner::ReadBlock(unsigned char* block, std::uint32_t& size)
+{
+    size = 0;
+    if (m_position >= m_hashedEnd)
+        return true;
+    const std::uint32_t wanted = std::min(kBlockSize, m_hashedEnd - m_position);
+    if (!m_file.Read(block, wanted, size))
+        return false;
+    size = std::min(size, wanted);
+    m_position += size;
+    return true;
+}
 
 bool ConsistencyFileScanner::Scan()
 {
+    m_leftOut.clear();
+    m_certTable = ConsistencyCertTable::Absent;
+    m_digestOffset = 0;
+    std::memset(m_storedDigest, 0, sizeof m_storedDigest);
+    std::memset(m_computedDigest, 0, sizeof m_computedDigest);
+
+    std::uint32_t fileSize = 0;
+    if (!m_file.Size(fileSize))
+        throw ConsistencyErr("ConsistencyFileScanner::Scan() - GetFileSize() failed", m_file.LastError());
+    m_hashedEnd = fileSize;
     if (!m_file.SeekTo(0))
         throw ConsistencyErr("ConsistencyFileScanner::Scan() - SetFilePointer() failed", m_file.LastError());
+    m_position = 0;
 
     const unsigned char* marker = ConsistencyMarker();
     CryptoPP::SHA1 sha;
@@ -51,11 +159,19 @@ bool ConsistencyFileScanner::Scan()
     std::uint32_t offset = 0;
     std::vector<unsigned char> buffer(kBlockSize);
     unsigned char* block = buffer.data();
+    bool firstBlock = true;
 
     for (;;) {
         std::uint32_t size = 0;
-        if (!m_file.Read(block, kBlockSize, size))
+        if (!ReadBlock(block, size))
             throw ConsistencyErr("ConsistencyFileScanner::Scan() - ReadFile() failed (1)", m_file.LastError());
+        if (firstBlock) {
+            firstBlock = false;
+            LocateSigningFields(block, size, fileSize);
+            if (m_certTable == ConsistencyCertTable::Misplaced)
+                return false;
+            size = std::min(size, m_hashedEnd);
+        }
         if (size == 0)
             break;
 
@@ -79,18 +195,19 @@ bool ConsistencyFileScanner::Scan()
                     ++q;
                 }
                 if (!found) {
-                    sha.Update(block + p, size - p);
+                    HashOutside(sha, m_leftOut, offset, block + p, size - p);
                     offset += size - p;
                     p = size;
                     break;
                 }
-                sha.Update(block + p, q - p + kConsistencyMarkerSize);
+                HashOutside(sha, m_leftOut, offset, block + p, q - p + kConsistencyMarkerSize);
                 offset += q - p + kConsistencyMarkerSize;
                 // Start the next block right behind the marker, so that what
                 // follows it is seen whole.
                 if (!m_file.SeekTo(offset))
                     throw ConsistencyErr("ConsistencyFileScanner::Scan() - SetFilePointer() failed (2)", m_file.LastError());
-                if (!m_file.Read(block, kBlockSize, size))
+                m_position = offset;
+                if (!ReadBlock(block, size))
                     throw ConsistencyErr("ConsistencyFileScanner::Scan() - ReadFile() failed (2)", m_file.LastError());
                 p = 0;
                 state = AfterMarker;
@@ -101,7 +218,7 @@ bool ConsistencyFileScanner::Scan()
                 if (remaining < 1 + kConsistencySlotSize) {
                     state = Searching;
                 } else if (block[p] == kConsistencyDigestFlag) {
-                    sha.Update(block + p, 1);
+                    HashOutside(sha, m_leftOut, offset, block + p, 1);
                     std::memcpy(m_storedDigest, block + p + 1, kConsistencyDigestSize);
                     m_digestOffset = offset + 1;
                     p += 1 + kConsistencySlotSize;
@@ -109,7 +226,7 @@ bool ConsistencyFileScanner::Scan()
                     state = AfterDigest;
                 } else if (remaining >= kConsistencyMarkerSize &&
                            std::memcmp(block + p, marker, kConsistencyMarkerSize) == 0) {
-                    sha.Update(block + p, kConsistencyMarkerSize);
+                    HashOutside(sha, m_leftOut, offset, block + p, kConsistencyMarkerSize);
                     p += kConsistencyMarkerSize;
                     offset += kConsistencyMarkerSize;
                 } else {
@@ -118,7 +235,7 @@ bool ConsistencyFileScanner::Scan()
                 break;
             }
             case AfterDigest:
-                sha.Update(block + p, size - p);
+                HashOutside(sha, m_leftOut, offset, block + p, size - p);
                 offset += size - p;
                 p = size;
                 break;
@@ -138,6 +255,36 @@ void ConsistencyFileScanner::Apply()
         throw ConsistencyErr("ConsistencyFileScanner::Apply() - SetFilePointer() failed", m_file.LastError());
     if (!m_file.Write(m_computedDigest, kConsistencyDigestSize))
         throw ConsistencyErr("ConsistencyFileScanner::Apply() - WriteFile() failed", m_file.LastError());
+}
+
+void ConsistencyFileScanner::Stamp()
+{
+    if (!Scan()) {
+        if (m_certTable == ConsistencyCertTable::Misplaced)
+            throw ConsistencyErr("The certificate table entry of the file does not point at the end of the file", 0);
+        throw ConsistencyErr("A consistency marker could not be found in the file", 0);
+    }
+    if (m_certTable == ConsistencyCertTable::AtEnd) {
+        // The slot is covered by the signature: a signed file may only be
+        // stamped again when that changes nothing.
+        if (DigestsMatch())
+            return;
+        throw ConsistencyErr("The file is signed already; stamp it before signing", 0);
+    }
+    // A signer pads a PE file with zeros to a multiple of 8 bytes before it
+    // appends the table, and those zeros are no part of the table: had they
+    // not been hashed here, every signed copy would fail its check. Padding
+    // beyond the last section is never loaded.
+    if (!m_leftOut.empty() && m_hashedEnd % 8 != 0) {
+        static const unsigned char zeros[8] = {};
+        if (!m_file.SeekTo(m_hashedEnd))
+            throw ConsistencyErr("ConsistencyFileScanner::Stamp() - SetFilePointer() failed", m_file.LastError());
+        if (!m_file.Write(zeros, 8 - m_hashedEnd % 8))
+            throw ConsistencyErr("ConsistencyFileScanner::Stamp() - WriteFile() failed", m_file.LastError());
+        if (!Scan())
+            throw ConsistencyErr("A consistency marker could not be found in the file", 0);
+    }
+    Apply();
 }
 
 bool ConsistencyFileScanner::DigestsMatch() const

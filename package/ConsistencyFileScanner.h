@@ -3,9 +3,14 @@
 // A finished executable carries, somewhere in its data, one or more copies of
 // a 128-byte consistency marker, one byte 0xFF and a 32-byte digest slot (20
 // bytes of SHA-1, 12 bytes nobody reads). The digest covers every byte of the
-// file except the slot. `Scan` walks the file once, in 16 KiB blocks, hashing
-// as it goes and locating the slot; the stamping tool then calls `Apply`, the
-// installer compares the digests.
+// file except the slot and, in a PE file, what an Authenticode signature
+// leaves out of its own hash: the optional header's checksum field, the
+// certificate-table entry of the data directory and the certificate table
+// itself, which must lie at the end of the file. Signing the stamped file
+// therefore leaves its digest valid, and a signature can be replaced at will.
+// `Scan` walks the file once, in 16 KiB blocks, hashing as it goes and
+// locating the slot; the stamping tool then calls `Apply`, the installer
+// compares the digests.
 //
 // The scanner is pure logic over a `ConsistencyByteSource`; only the file
 // access differs between the installer (a Win32 handle) and the host tool.
@@ -14,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Random-access file the scanner reads (and `Apply` writes). Not owned by the
 // scanner. Each call reports success; LastError gives the system's error code
@@ -26,8 +32,22 @@ public:
     // success means the end of the file.
     virtual bool Read(void* buffer, std::uint32_t size, std::uint32_t& bytesRead) = 0;
     virtual bool Write(const void* data, std::uint32_t size) = 0;
+    // The length of the file in bytes.
+    virtual bool Size(std::uint32_t& size) = 0;
     virtual unsigned long LastError() const = 0;
 };
+
+// A run of bytes of the file that the digest leaves out.
+struct ConsistencyRegion {
+    std::uint32_t offset;
+    std::uint32_t size;
+    bool operator==(const ConsistencyRegion& o) const { return offset == o.offset && size == o.size; }
+};
+
+// Where the certificate-table entry of a PE file points. `Misplaced` (outside
+// the file, into its headers, or not up to its very end) is what a damaged or
+// cut-off signed file looks like: such a file is never accepted.
+enum class ConsistencyCertTable { Absent, AtEnd, Misplaced };
 
 constexpr std::size_t kConsistencyMarkerSize = 128;
 constexpr std::size_t kConsistencyDigestSize = 20;
@@ -55,12 +75,22 @@ public:
     explicit ConsistencyFileScanner(ConsistencyByteSource& file);
 
     // Reads the whole file from offset 0, computes the digest and looks for
-    // the stamped structure; true when it was found.
+    // the stamped structure; true when it was found. The certificate table
+    // is neither hashed nor searched. False without reading further when the
+    // certificate-table entry is misplaced.
     bool Scan();
 
     // Writes the computed digest into the slot that `Scan` found. Since the
     // slot is not hashed, the digest stays valid after the write.
     void Apply();
+
+    // The stamping tool's use: `Scan`, then `Apply`. Refuses (ConsistencyErr,
+    // file unchanged) a file without the stamped structure, one whose
+    // certificate-table entry is misplaced, and a signed file whose slot
+    // would change, since that would break its signature. An unsigned PE
+    // file is first padded with zeros to a multiple of 8 bytes, as a signer
+    // would pad it, so that signing adds nothing but the table.
+    void Stamp();
 
     bool DigestsMatch() const;
 
@@ -68,13 +98,28 @@ public:
     const unsigned char* ComputedDigest() const { return m_computedDigest; }
     const unsigned char* StoredDigest() const { return m_storedDigest; }
 
+    // What `Scan` left out besides the slot, in file order: the checksum
+    // field (4 bytes) and the certificate-table entry (8 bytes) of a PE file
+    // and its certificate table. Empty for a file that is no PE file.
+    const std::vector<ConsistencyRegion>& LeftOut() const { return m_leftOut; }
+    ConsistencyCertTable CertTable() const { return m_certTable; }
+
     static constexpr std::uint32_t kBlockSize = 16384;
 
 private:
     enum State { Searching, AfterMarker, AfterDigest };
 
+    void LocateSigningFields(const unsigned char* head, std::uint32_t headSize, std::uint32_t fileSize);
+    bool ReadBlock(unsigned char* block, std::uint32_t& size);
+
     ConsistencyByteSource& m_file;
     std::uint32_t m_digestOffset = 0;
     unsigned char m_computedDigest[kConsistencyDigestSize] = {};
     unsigned char m_storedDigest[kConsistencyDigestSize] = {};
+    std::vector<ConsistencyRegion> m_leftOut;
+    ConsistencyCertTable m_certTable = ConsistencyCertTable::Absent;
+    // The file position, and where the hashed part of the file ends (the
+    // start of the certificate table, or the end of the file).
+    std::uint32_t m_position = 0;
+    std::uint32_t m_hashedEnd = 0;
 };

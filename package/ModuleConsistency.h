@@ -17,5 +17,7 @@ bool VerifyModuleFileConsistency(HINSTANCE__* module = nullptr);
 bool VerifyFileConsistency(const std::string& path);
 
 // Writes the digest of the file into its slot. ConsistencyErr when the file
-// cannot be opened, read or written, or carries no stamped structure.
+// cannot be opened, read or written, carries no stamped structure or a
+// misplaced certificate table, or is signed already (stamping comes first:
+// the signature covers the slot).
 void ApplyFileConsistencyDigest(const std::string& path);

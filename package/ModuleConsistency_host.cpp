@@ -29,6 +29,21 @@ public:
         return Check(std::fwrite(data, 1, size, m_file) == size && std::fflush(m_file) == 0);
     }
 
+    bool Size(std::uint32_t& size) override
+    {
+        if (!Check(std::fseek(m_file, 0, SEEK_END) == 0))
+            return false;
+        const long end = std::ftell(m_file);
+        if (!Check(end >= 0))
+            return false;
+        if (static_cast<unsigned long>(end) > 0xFFFFFFFFul) {
+            m_lastError = EFBIG;
+            return false;
+        }
+        size = static_cast<std::uint32_t>(end);
+        return true;
+    }
+
     unsigned long LastError() const override { return m_lastError; }
 
 private:
@@ -85,9 +100,7 @@ void ApplyFileConsistencyDigest(const std::string& path)
         throw ConsistencyErr("ApplyFileConsistencyDigest() - CreateFile() failed", static_cast<unsigned long>(errno));
     StdioByteSource source(file.Get());
     ConsistencyFileScanner scanner(source);
-    if (!scanner.Scan())
-        throw ConsistencyErr("A consistency marker could not be found in the file", 0);
-    scanner.Apply();
+    scanner.Stamp();
     if (!file.Close())
         throw ConsistencyErr("ConsistencyFileScanner::Apply() - WriteFile() failed", static_cast<unsigned long>(errno));
 }

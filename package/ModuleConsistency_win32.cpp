@@ -41,6 +41,22 @@ public:
         return true;
     }
 
+    bool Size(std::uint32_t& size) override
+    {
+        DWORD high = 0;
+        SetLastError(NO_ERROR);
+        DWORD low = GetFileSize(m_file, &high);
+        if (!Check(low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR))
+            return false;
+        // File offsets are 32-bit; an installer never comes near 4 GiB.
+        if (high != 0) {
+            m_lastError = ERROR_FILE_TOO_LARGE;
+            return false;
+        }
+        size = low;
+        return true;
+    }
+
     unsigned long LastError() const override { return m_lastError; }
 
 private:
@@ -102,7 +118,5 @@ void ApplyFileConsistencyDigest(const std::string& path)
         throw ConsistencyErr("ApplyFileConsistencyDigest() - CreateFile() failed", GetLastError());
     HandleByteSource source(file.Get());
     ConsistencyFileScanner scanner(source);
-    if (!scanner.Scan())
-        throw ConsistencyErr("A consistency marker could not be found in the file", 0);
-    scanner.Apply();
+    scanner.Stamp();
 }

@@ -133,12 +133,13 @@ void WriteFilesFromLzmaStream::RunFromMemory(const unsigned char* data, std::siz
             if (remaining == 0)
                 break;
             // Without these checks a stream that ends early would be asked
-            // for more output forever.
-            const std::string done = std::to_string(declared - remaining) + " of " + std::to_string(declared);
+            // for more output forever. Data cut short is corrupt data to the
+            // decoder; an end marker before the declared size is told apart.
             if (r == LZMA_STREAM_END)
-                throw InstallError("LzmaDecode() failed: end marker after " + done + " bytes");
+                throw InstallError("LzmaDecode() failed: end marker after " + std::to_string(declared - remaining) +
+                                   " of " + std::to_string(declared) + " bytes");
             if (produced == 0 && decoder.strm.avail_in == inputBefore)
-                throw InstallError("LzmaDecode() failed: input data ended after " + done + " bytes");
+                ThrowDecodeError(LZMA_DATA_ERROR);
         }
     } catch (...) {
         m_parser.CloseOpenFile();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need: the MinGW-w64
-# cross compiler, Wine (32-bit), Xvfb, the host libraries and tools.
+# cross compiler, Wine (32-bit), Xvfb, the host libraries and tools, and the
+# Authenticode signer with OpenSSL (make sign, and the signed-installer test).
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth x11-apps
   libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
+  osslsigncode openssl
 )
 
 missing=()

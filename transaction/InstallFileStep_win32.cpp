@@ -23,8 +23,10 @@ InstallFileStep::InstallFileStep(int resourceId, const std::string& target)
         ExtractZlibResource(m_target, resourceId);
     } catch (...) {
         // The object never comes to exist, so its destructor cannot remove a
-        // half-written new file; do it here, as a rollback would.
-        if (!keep && !TheInstallParams().noRollback)
+        // half-written new file; do it here, as a rollback would. A failure
+        // before the file was created (no resource, a file that cannot be
+        // created) leaves nothing of the installation's own to remove.
+        if (!keep && !TheInstallParams().noRollback && PathExists(m_target))
             RemoveCreatedFile(m_target);
         throw;
     }

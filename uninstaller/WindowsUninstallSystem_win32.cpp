@@ -6,10 +6,10 @@
 #include "RiRavLib/WinError.h"
 #include "context/Process.h"
 #include "context/Sites.h"
+#include "transaction/ComServerStep.h"
 #include "transaction/RebootDeletion.h"
 
 #include <windows.h>
-#include <ole2.h>
 
 #include <cstdio>
 #include <exception>
@@ -36,30 +36,6 @@ Outcome RemoveAtReboot(const std::string& path, DWORD error)
         return {Removal::AtReboot, ""};
     return Failed(DescribeWindowsError(error) + " (scheduling the deletion on reboot failed too)");
 }
-
-class OleSession {
-public:
-    OleSession() { OleInitialize(nullptr); }
-    ~OleSession() { OleUninitialize(); }
-    OleSession(const OleSession&) = delete;
-    OleSession& operator=(const OleSession&) = delete;
-};
-
-class Library {
-public:
-    explicit Library(const std::string& path) : m_module(LoadLibraryA(path.c_str())) {}
-    ~Library()
-    {
-        if (m_module)
-            FreeLibrary(m_module);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    HMODULE get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-};
 
 }  // namespace
 
@@ -166,22 +142,12 @@ Outcome WindowsUninstallSystem::UnregisterService(const std::string& executable)
 
 Outcome WindowsUninstallSystem::UnregisterComServer(const std::string& dll)
 {
-    OleSession ole;
-    Library library(dll);
-    if (!library.get())
-        return Failed("LoadLibraryA() failed: " + DescribeWindowsError(GetLastError()));
-    using Entry = HRESULT(STDAPICALLTYPE*)();
-    auto unregister = reinterpret_cast<Entry>(
-        reinterpret_cast<void*>(GetProcAddress(library.get(), "DllUnregisterServer")));
-    if (!unregister)
-        return Failed("GetProcAddress() failed: " + DescribeWindowsError(GetLastError()));
-    const HRESULT result = unregister();
-    if (FAILED(result)) {
-        char text[48];
-        std::snprintf(text, sizeof text, "DllUnregisterServer() returned 0x%08lx", static_cast<unsigned long>(result));
-        return Failed(text);
+    try {
+        ::UnregisterComServer(dll);
+        return {};
+    } catch (const std::exception& e) {
+        return Failed(e.what());
     }
-    return {};
 }
 
 bool WindowsUninstallSystem::KeyExists(const std::string& path)

@@ -3,6 +3,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "context/CmdLine.h"
 #include "context/InstallParams.h"
+#include "context/Sites.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,55 @@ TEST_F(InstallEnvironmentWin32, UnattendedRelativeDirectoryBecomesAbsolute)
     params.attach(line);
     params.parse("Vantrel", TheInstallEnvironment());
     EXPECT_EQ(params.installDir, "C:\\VantrelCmdTest\\Vantrel-Lab");
+}
+
+// The site follows from the directory as the system resolves it: forward
+// slashes are separators, "." and ".." are taken away, and trailing dots and
+// blanks of the last component are dropped, so they change the site.
+TEST_F(InstallEnvironmentWin32, SiteFollowsTheResolvedDirectory)
+{
+    struct {
+        const char* typed;
+        const char* resolved;
+        const char* site;
+    } cases[] = {
+        {"C:/Sites/Vantrel-Lab", "C:\\Sites\\Vantrel-Lab", "Vantrel-Lab"},
+        {"C:/Sites/Vantrel-Lab/", "C:\\Sites\\Vantrel-Lab\\", "Vantrel-Lab"},
+        {"C:\\Sites\\Vantrel-Lab.", "C:\\Sites\\Vantrel-Lab", "Vantrel-Lab"},
+        {"C:\\Sites\\Vantrel-Lab  ", "C:\\Sites\\Vantrel-Lab", "Vantrel-Lab"},
+        {"C:\\Sites\\Vantrel-Lab. .", "C:\\Sites\\Vantrel-Lab", "Vantrel-Lab"},
+        {"C:\\Sites\\Vantrel-Lab\\.", "C:\\Sites\\Vantrel-Lab", "Vantrel-Lab"},
+        {"C:\\Sites\\Vantrel-Lab/..", "C:\\Sites", "Vantrel"},
+        {"C:\\Sites\\Vantrel-Lab/Other", "C:\\Sites\\Vantrel-Lab\\Other", "Vantrel"},
+        {"C:\\Sites\\Vantrel-A/Vantrel-B", "C:\\Sites\\Vantrel-A\\Vantrel-B", "Vantrel-B"},
+        {"Vantrel-Lab.", "C:\\VantrelCmdTest\\Vantrel-Lab", "Vantrel-Lab"},
+    };
+    for (const auto& c : cases) {
+        CmdLine line(std::string("setup.exe \"-installDir=") + c.typed + "\"", 7);
+        InstallParams params;
+        params.attach(line);
+        ASSERT_NO_THROW(params.parse("Vantrel", TheInstallEnvironment())) << c.typed;
+        EXPECT_EQ(params.installDir, c.resolved) << c.typed;
+        EXPECT_EQ(SiteNameForDirectory("Vantrel", params.installDir), c.site) << c.typed;
+    }
+}
+
+// A site value is one folder name, and the folder the system makes of it must
+// carry that very name.
+TEST_F(InstallEnvironmentWin32, SiteValueThatIsNoSingleFolderNameIsRefused)
+{
+    for (const char* site : {"Vantrel-x/..", "Vantrel-x/../../../Windows", "Vantrel-Lab.", "Vantrel-Lab ",
+                             "Vantrel-x\\..", "Vantrel-Lab/"}) {
+        CmdLine line(std::string("setup.exe \"-site=") + site + "\"", 7);
+        InstallParams params;
+        params.attach(line);
+        try {
+            params.parse("Vantrel", TheInstallEnvironment());
+            ADD_FAILURE() << site << " accepted as " << params.installDir;
+        } catch (const CmdLine::Err& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalid '-site' parameter: ") + site + ".");
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -29,30 +30,48 @@ std::optional<std::string> TryRead(const std::string& path, const std::string& v
     }
 }
 
-// Sets or removes a string value for the life of the object.
+// Sets or removes a string value for the life of the object, and puts back
+// exactly what was there: its type too, since the shell keeps some folders as
+// REG_EXPAND_SZ and a later reader expands only those.
 class ValueOverride {
 public:
     ValueOverride(std::string path, std::string value, std::optional<std::string> data)
-        : m_path(std::move(path)), m_value(std::move(value)), m_saved(TryRead(m_path, m_value))
+        : m_path(std::move(path)), m_value(std::move(value))
     {
-        Set(data);
+        RegistryKey key;
+        key.OpenKey(m_path, KEY_QUERY_VALUE);
+        DWORD size = 0;
+        if (RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType, nullptr, &size) == ERROR_SUCCESS) {
+            m_saved.assign(size, '\0');
+            m_existed = RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType,
+                                         reinterpret_cast<BYTE*>(&m_saved[0]), &size) == ERROR_SUCCESS;
+            m_saved.resize(size);
+        }
+        if (data)
+            WriteString(m_path, m_value, *data, false);
+        else
+            Remove();
     }
-    ~ValueOverride() { Set(m_saved); }
+    ~ValueOverride()
+    {
+        if (m_existed)
+            WriteValue(m_path, m_value, m_savedType, m_saved.data(), static_cast<DWORD>(m_saved.size()));
+        else
+            Remove();
+    }
 
 private:
-    void Set(const std::optional<std::string>& data)
+    void Remove()
     {
-        if (data) {
-            WriteString(m_path, m_value, *data, false);
-        } else {
-            RegistryKey key;
-            key.OpenKey(m_path, KEY_SET_VALUE);
-            if (TryRead(m_path, m_value))
-                key.DeleteValue(m_value);
-        }
+        RegistryKey key;
+        key.OpenKey(m_path, KEY_SET_VALUE);
+        if (TryRead(m_path, m_value))
+            key.DeleteValue(m_value);
     }
     std::string m_path, m_value;
-    std::optional<std::string> m_saved;
+    bool m_existed = false;
+    DWORD m_savedType = REG_NONE;
+    std::string m_saved;
 };
 
 const char kIeKey[] = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer";
@@ -114,6 +133,152 @@ TEST(ShellFoldersWin32, OldShellTakesProgramFilesFromTheRegistry)
         EXPECT_EQ(ProgramFilesFolderFrom(source), "C:\\Program Files");
     }
     EXPECT_EQ(source.shellCalls, 0);
+}
+
+// What ShellFolderProbe prints, by name. windowsVersion, when given, is the
+// version Wine reports to the probe alone ("nt40", "win2k", ...).
+std::map<std::string, std::string> RunProbe(const char* windowsVersion = nullptr)
+{
+    const char kAppDefaults[] = "HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\ShellFolderProbe.exe";
+    bool keyExisted = true;
+    try {
+        RegistryKey key;
+        key.OpenKey(kAppDefaults, KEY_READ);
+    } catch (const std::exception&) {
+        keyExisted = false;
+    }
+    std::optional<ValueOverride> version;
+    if (windowsVersion)
+        version.emplace(kAppDefaults, "Version", std::string(windowsVersion));
+
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::string commandLine = std::string("\"") + SHELL_FOLDER_PROBE_EXE + "\"";
+    const BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    CloseHandle(writeEnd);
+    std::string output;
+    if (started) {
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            output.append(buffer, read);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(readEnd);
+    EXPECT_TRUE(started) << SHELL_FOLDER_PROBE_EXE;
+    version.reset();
+    if (!keyExisted && windowsVersion)
+        DeleteKey(kAppDefaults, true);
+
+    std::map<std::string, std::string> values;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+        start = end + 1;
+    }
+    return values;
+}
+
+const char kShellFolders[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kUserShellFolders[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+const std::string kMachineShellFolders = std::string("HKEY_LOCAL_MACHINE\\") + kShellFolders;
+const std::string kUserShell = std::string("HKEY_CURRENT_USER\\") + kShellFolders;
+const std::string kUserUserShell = std::string("HKEY_CURRENT_USER\\") + kUserShellFolders;
+
+// A system whose Internet Explorer (4.70.1300) predates the shell function,
+// with every registry source of the folders set to a path of the test's own,
+// so that an answer of the shell would show.
+class OldInternetExplorer : public ::testing::Test {
+protected:
+    ValueOverride ieVersion{kIeKey, "Version", std::string("4.70.1300")};
+    ValueOverride programFiles{kCurrentVersion, "ProgramFilesDir", std::string("C:\\Vantrel PF")};
+    ValueOverride programs{kUserShell, "Programs", std::string("C:\\Vantrel Programs")};
+    ValueOverride userPrograms{kUserUserShell, "Programs", std::string("C:\\Vantrel User Programs")};
+    ValueOverride commonPrograms{kMachineShellFolders, "Common Programs", std::string("C:\\Vantrel Common")};
+    ValueOverride adminTools{kMachineShellFolders, "Common Administrative Tools", std::string("C:\\Vantrel Admin")};
+};
+
+TEST_F(OldInternetExplorer, EveryFolderComesFromTheRegistry)
+{
+    std::map<std::string, std::string> probe = RunProbe();
+    EXPECT_EQ(probe["InternetExplorer"], "4.70.1300");
+    EXPECT_EQ(probe["ProgramFiles"], "C:\\Vantrel PF");
+    EXPECT_EQ(probe["Programs"], "C:\\Vantrel Programs");
+    EXPECT_EQ(probe["CommonPrograms"], "C:\\Vantrel Common");
+    EXPECT_EQ(probe["CommonAdminTools"], "C:\\Vantrel Admin");
+}
+
+TEST_F(OldInternetExplorer, MissingValuesFallBackInOrder)
+{
+    ValueOverride noProgramFiles{kCurrentVersion, "ProgramFilesDir", std::nullopt};
+    ValueOverride noPrograms{kUserShell, "Programs", std::nullopt};
+    ValueOverride noCommon{kMachineShellFolders, "Common Programs", std::nullopt};
+    std::map<std::string, std::string> probe = RunProbe();
+    EXPECT_EQ(probe["ProgramFiles"], "C:\\Program Files");
+    EXPECT_EQ(probe["Programs"], "C:\\Vantrel User Programs");
+    EXPECT_EQ(probe["CommonPrograms"], "C:\\Vantrel User Programs");
+    {
+        ValueOverride noUserPrograms{kUserUserShell, "Programs", std::nullopt};
+        probe = RunProbe();
+        EXPECT_EQ(probe["Programs"], "");
+        EXPECT_EQ(probe["CommonPrograms"], "");
+    }
+}
+
+TEST_F(OldInternetExplorer, EmptyValueIsAnAnswerOfItsOwn)
+{
+    ValueOverride emptyProgramFiles{kCurrentVersion, "ProgramFilesDir", std::string("")};
+    ValueOverride emptyPrograms{kUserShell, "Programs", std::string("")};
+    ValueOverride emptyAdmin{kMachineShellFolders, "Common Administrative Tools", std::string("")};
+    std::map<std::string, std::string> probe = RunProbe();
+    ASSERT_EQ(probe.count("ProgramFiles"), 1u);
+    EXPECT_EQ(probe["ProgramFiles"], "");
+    EXPECT_EQ(probe["Programs"], "") << "the user value must not be consulted";
+    EXPECT_EQ(probe["CommonAdminTools"], "");
+}
+
+// Without the shell and without the "Common Administrative Tools" value, the
+// folder depends on the Windows version: under the common Programs folder on
+// NT 4.0, 2000 and XP, each by its own name; nowhere on Server 2003.
+TEST_F(OldInternetExplorer, AdministrativeToolsFollowTheWindowsVersion)
+{
+    ValueOverride noAdmin{kMachineShellFolders, "Common Administrative Tools", std::nullopt};
+    const struct {
+        const char* wine;
+        const char* windows;
+        const char* expected;
+    } cases[] = {
+        {"nt40", "2.4.0", "C:\\Vantrel Common\\Administrative Tools (Common)"},
+        {"win2k", "2.5.0", "C:\\Vantrel Common\\Administrative Tools"},
+        {"winxp", "2.5.1", "C:\\Vantrel Common\\Administrative Tools"},
+        {"win2003", "2.5.2", ""},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> probe = RunProbe(c.wine);
+        ASSERT_EQ(probe["Windows"], c.windows) << c.wine;
+        EXPECT_EQ(probe["CommonAdminTools"], c.expected) << c.wine;
+        ASSERT_EQ(probe.count("CommonAdminTools"), 1u) << c.wine;
+    }
 }
 
 }  // namespace

@@ -109,3 +109,24 @@ TEST(TokenGroups, InvalidAdministratorsSidIsAnError)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TokenGroups, CallFailuresCarryTheSystemDescription)
+{
+    struct {
+        const char* call;
+        unsigned long code;
+        const char* expected;
+    } cases[] = {
+        {"OpenProcessToken", 5, "OpenProcessToken() failed: Windows error 5: Access is denied."},
+        {"GetTokenInformation", 6, "GetTokenInformation() failed: Windows error 6: The handle is invalid."},
+        {"AllocateAndInitializeSid", 7, "AllocateAndInitializeSid() failed: Windows error 7: Error errorCode 7 received."},
+        {"GetTokenInformation", 100000,
+         "GetTokenInformation() failed: Windows error 0x000186a0: Error errorCode 100000 received."},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(TokenCallError(c.call, c.code).what(), c.expected) << c.call << " " << c.code;
+}
+
+}  // namespace

@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                         ErrorOutput("Mismatching '-installDir' and '-site' parameters.")},
         CommandLineCase{"site and installDir of another named site",
                         "-site=Vantrel-Lab -installDir=C:\\VantrelE2E\\Vantrel-Test", 201,
-                        ErrorOutput("Mismatching '-installDir' and '-site' parameters.")}),
+                        ErrorOutput("Mismatching '-installDir' and '-site' parameters.")},
+        CommandLineCase{"site climbing into Program Files with a forward slash", "-site=Vantrel-x/.. -acceptEULA",
+                        201, ErrorOutput("Invalid '-site' parameter: Vantrel-x/...")},
+        CommandLineCase{"site aimed at the Windows folder", "-site=Vantrel-x/../../../Windows -acceptEULA", 201,
+                        ErrorOutput("Invalid '-site' parameter: Vantrel-x/../../../Windows.")}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)

@@ -1,5 +1,7 @@
 #include "tests/e2e/Harness_win32.h"
 
+#include "tests/support/SampleProduct_win32.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -285,16 +287,21 @@ void RemoveTree(const std::string& path)
         DeleteFileA(path.c_str());
         return;
     }
+    // The names first, then the deletions: deleting while the directory is
+    // being listed can make the listing skip entries.
+    std::vector<std::string> children;
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
             std::string child = fd.cFileName;
             if (child != "." && child != "..")
-                RemoveTree(path + "\\" + child);
+                children.push_back(child);
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
+    for (const std::string& child : children)
+        RemoveTree(path + "\\" + child);
     RemoveDirectoryA(path.c_str());
 }
 
@@ -451,6 +458,12 @@ Snapshot TakeSnapshot(const std::vector<std::string>& folders, const std::vector
         SnapshotKey(k.root, k.subkey, keyPath, snap);
     }
     return snap;
+}
+
+void AddServices(Snapshot& snap)
+{
+    for (const auto& service : InstalledServices())
+        snap.entries["service " + service.first] = service.second;
 }
 
 std::string Differences(const Snapshot& before, const Snapshot& after)

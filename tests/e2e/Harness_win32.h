@@ -78,6 +78,9 @@ struct Snapshot {
     std::map<std::string, std::string> entries;
 };
 Snapshot TakeSnapshot(const std::vector<std::string>& folders, const std::vector<std::string>& keys);
+// Adds every Windows service of the machine (name and binary path), so that
+// a comparison also shows a service left behind or lost.
+void AddServices(Snapshot& snap);
 // A readable list of the differences; empty when the snapshots are equal.
 std::string Differences(const Snapshot& before, const Snapshot& after);
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/SampleProduct_win32.h"
 
 using e2e::RunInstaller;
 using e2e::RunResult;
@@ -42,9 +44,21 @@ std::string Token(const std::string& name, const std::string& value)
     return " \"-" + name + "=" + value + "\"";
 }
 
-// The uninstall-parameter string of a complete installation at this stage of
-// the product: directory, package files, uninstaller, Start-menu folder, and
-// the site's own Uninstall entry.
+// The common Administrative Tools folder, which gets the third shortcut.
+std::string AdminToolsFolder()
+{
+    char path[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_ADMINTOOLS, FALSE);
+    return path;
+}
+
+const std::string kSettingsExtensionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.vrs";
+const std::string kSettingsProgIdKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Corvane.Vantrel.4.10.Settings";
+
+// The uninstall-parameter string of a complete installation: directory,
+// package files, uninstaller, Start-menu folder, shortcuts, the default
+// site's settings-file association, service, COM server, and the site's own
+// Uninstall entry.
 std::string ExpectedUninstallParam(const std::string& dir, const std::string& site, const std::string& startMenu)
 {
     std::string param = site == "Vantrel" ? "\"-shareResWith=Lanterrow\"" : "";
@@ -53,6 +67,20 @@ std::string ExpectedUninstallParam(const std::string& dir, const std::string& si
         param += Token(name == "Vantrel.exe" ? "delMainFile" : "delFile", dir + "\\" + name);
     param += Token("delFile", dir + "\\uninst.exe");
     param += Token("delDir", startMenu);
+    param += Token("delFile", startMenu + "\\" + site + " Control Panel.lnk");
+    param += Token("delFile", startMenu + "\\Uninstall " + site + ".lnk");
+    if (!AdminToolsFolder().empty())
+        param += Token("delFile", AdminToolsFolder() + "\\" + site + " Control Panel.lnk");
+    if (site == "Vantrel") {
+        param += Token("delRegKey", kSettingsExtensionKey);
+        param += Token("delRegKey", kSettingsProgIdKey + "\\Shell\\Manage\\command");
+        param += Token("delRegKey", kSettingsProgIdKey + "\\Shell\\Manage");
+        param += Token("delRegKey", kSettingsProgIdKey + "\\Shell");
+        param += Token("delRegKey", kSettingsProgIdKey);
+        param += Token("rstFileAssoc", ".vrs:Corvane.Vantrel.4.10.Settings");
+    }
+    param += Token("unregSvc", dir + "\\Vantrel.exe");
+    param += Token("unregSvr", dir + "\\VantrelCfgManip.dll");
     param += Token("delRegKey", kUninstallKey + "\\" + site);
     return param;
 }
@@ -118,6 +146,13 @@ protected:
     {
         e2e::DeleteRegTree(kUninstallKey + "\\" + site_);
         e2e::RemoveTree(startMenu_);
+        DeleteServicesUnder(root_);
+        DeleteCfgManipClassKey();
+        e2e::RemoveTree(AdminToolsFolder() + "\\" + site_ + " Control Panel.lnk");
+        if (site_ == "Vantrel") {
+            e2e::DeleteRegTree(kSettingsExtensionKey);
+            e2e::DeleteRegTree(kSettingsProgIdKey);
+        }
     }
 
     e2e::Snapshot Machine() const

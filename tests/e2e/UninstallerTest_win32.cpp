@@ -8,13 +8,26 @@
 #include <string>
 #include <vector>
 
+#include <shlobj.h>
+
+#include "product/CfgManipClass.h"
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/SampleProduct_win32.h"
 
 using e2e::RunResult;
 
 namespace {
 
 const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kClasses = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes";
+const std::string kClassKey = std::string("HKEY_LOCAL_MACHINE\\") + VANTREL_CFGMANIP_CLASS_KEY;
+
+std::string AdminToolsFolder()
+{
+    char path[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_ADMINTOOLS, FALSE);
+    return path;
+}
 
 struct Site {
     std::string name, dir, startMenu;
@@ -47,13 +60,25 @@ protected:
     {
         e2e::DeleteRegTree(kUninstallKey + "\\" + site.name);
         e2e::RemoveTree(site.startMenu);
+        e2e::RemoveTree(AdminToolsFolder() + "\\" + site.name + " Control Panel.lnk");
+        DeleteServicesUnder(site.dir);
+        if (site.name == "Vantrel") {
+            e2e::DeleteRegTree(kClasses + "\\.vrs");
+            e2e::DeleteRegTree(kClasses + "\\Corvane.Vantrel.4.10.Settings");
+        }
     }
 
-    // The parts of the machine an installation of these sites touches. The
-    // maker's key is left out: installations create it and keep it.
+    // Everything an installation of these sites touches: files, Start menu,
+    // Administrative Tools, the Uninstall entries, the settings-file
+    // association, the COM class, the services. The maker's key is left out:
+    // installations create it and keep it.
     e2e::Snapshot Machine() const
     {
-        return e2e::TakeSnapshot({root_, e2e::ProgramsFolder()}, {kUninstallKey});
+        e2e::Snapshot snap = e2e::TakeSnapshot(
+            {root_, e2e::ProgramsFolder(), AdminToolsFolder()},
+            {kUninstallKey, kClasses + "\\.vrs", kClasses + "\\Corvane.Vantrel.4.10.Settings", kClassKey});
+        e2e::AddServices(snap);
+        return snap;
     }
 
     static void Install(const Site& site)
@@ -95,6 +120,8 @@ TEST_F(Uninstaller, RoundTripOfANamedSiteLeavesTheMachineAsBefore)
     const Site site = UseSite("Vantrel-RoundTrip");
     const e2e::Snapshot before = Machine();
     Install(site);
+    ASSERT_EQ(1u, ServicesUnder(site.dir).size());
+    ASSERT_TRUE(CfgManipClassKeyExists());
     RunResult r = RunRegistered(site, " -unat");
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000)) << r.out;
@@ -106,6 +133,7 @@ TEST_F(Uninstaller, RoundTripOfTheDefaultSiteLeavesTheMachineAsBefore)
     const Site site = UseSite("Corvane Vantrel");
     const e2e::Snapshot before = Machine();
     Install(site);
+    ASSERT_TRUE(e2e::RegKeyExists(kClasses + "\\.vrs"));
     RunResult r = RunRegistered(site, " -unat");
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000)) << r.out;
@@ -117,16 +145,23 @@ TEST_F(Uninstaller, RemovingOneOfTwoSitesLeavesTheOtherWhole)
     const Site lab = UseSite("Vantrel-Lab2");
     const Site main = UseSite("Corvane Vantrel");
     const e2e::Snapshot empty = Machine();
-    Install(main);
-    const e2e::Snapshot mainOnly = Machine();
     Install(lab);
+    Install(main);  // the COM class is the default site's now
 
     RunResult r = RunRegistered(lab, " -unat");
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(lab.dir, 10000));
-    EXPECT_EQ("", e2e::Differences(mainOnly, Machine()));
+    EXPECT_TRUE(ServicesUnder(lab.dir).empty());
 
-    // And the remaining one still uninstalls completely.
+    // The default site is whole: entry, files, shortcuts, association,
+    // service and COM class, and it still uninstalls completely.
+    EXPECT_TRUE(e2e::RegKeyExists(kUninstallKey + "\\Vantrel"));
+    EXPECT_TRUE(e2e::FileExists(main.dir + "\\Vantrel.exe"));
+    EXPECT_TRUE(e2e::FileExists(main.startMenu + "\\Vantrel Control Panel.lnk"));
+    EXPECT_TRUE(e2e::RegKeyExists(kClasses + "\\.vrs"));
+    EXPECT_EQ(1u, ServicesUnder(main.dir).size());
+    EXPECT_EQ(main.dir + "\\VantrelCfgManip.dll", RegisteredCfgManipServer());
+
     r = RunRegistered(main, " -unat");
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(main.dir, 10000));

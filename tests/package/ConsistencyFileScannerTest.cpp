@@ -1,6 +1,7 @@
 #include "package/ConsistencyFileScanner.h"
 #include "package/ModuleConsistency.h"
 #include "tests/package/HostTempFile.h"
+#include "tests/package/SyntheticPe.h"
 #include "RiRavLib/Exceptions.h"
 
 #include <cryptopp/sha.h>
@@ -17,6 +18,13 @@
 
 #include <unistd.h>
 
+// Readable failures for region lists; found by lookup from GoogleTest's
+// printers only in the type's own (global) namespace.
+std::ostream& operator<<(std::ostream& os, const ConsistencyRegion& r)
+{
+    return os << "{" << r.offset << ", " << r.size << "}";
+}
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -28,6 +36,7 @@ struct Faults {
     int seek = -1;
     int read = -1;
     bool write = false;
+    bool size = false;
 };
 
 class MemoryFile : public ConsistencyByteSource {
@@ -38,6 +47,7 @@ public:
     {
         if (m_seeks++ == m_faults.seek)
             return false;
+        pastEnd = pastEnd || offset > bytes.size();
         m_pos = offset;
         return true;
     }
@@ -45,10 +55,19 @@ public:
     {
         if (m_reads++ == m_faults.read)
             return false;
+        pastEnd = pastEnd || m_pos > bytes.size();
         std::size_t left = m_pos < bytes.size() ? bytes.size() - m_pos : 0;
         bytesRead = static_cast<std::uint32_t>(std::min<std::size_t>(size, left));
         std::memcpy(buffer, bytes.data() + m_pos, bytesRead);
         m_pos += bytesRead;
+        readEnd = std::max(readEnd, m_pos);
+        return true;
+    }
+    bool Size(std::uint32_t& size) override
+    {
+        if (m_faults.size)
+            return false;
+        size = static_cast<std::uint32_t>(bytes.size());
         return true;
     }
     bool Write(const void* data, std::uint32_t size) override
@@ -64,6 +83,8 @@ public:
     unsigned long LastError() const override { return 1234; }
 
     Bytes bytes;
+    std::size_t readEnd = 0;  // the furthest byte ever read, plus one
+    bool pastEnd = false;     // a seek or read beyond the end of the file
 
 private:
     Faults m_faults;
@@ -356,6 +377,7 @@ TEST_P(ScannerIoFailure, RaisesConsistencyErrWithTextAndCode)
 INSTANTIATE_TEST_SUITE_P(
     Scanner, ScannerIoFailure,
     ::testing::Values(
+        IoFailure{"SizeQuery", {-1, -1, false, true}, "ConsistencyFileScanner::Scan() - GetFileSize() failed"},
         IoFailure{"FirstSeek", {0, -1, false}, "ConsistencyFileScanner::Scan() - SetFilePointer() failed"},
         IoFailure{"FirstRead", {-1, 0, false}, "ConsistencyFileScanner::Scan() - ReadFile() failed (1)"},
         // The stamp block lies in the first block: the second read is the
@@ -408,6 +430,309 @@ TEST(ApplyFileConsistencyDigest, MissingFileIsReportedAsOpenFailure)
         EXPECT_NE(e.ErrorCode(), 0u);
     }
     EXPECT_THROW(VerifyFileConsistency("/nonexistent/dir/file.exe"), ConsistencyErr);
+}
+
+// What a signer changes in a PE file: the checksum field, the
+// certificate-table entry, and the table it appends. The scanner leaves out
+// exactly these, and takes a misplaced table for damage.
+namespace pe = synthetic_pe;
+
+constexpr std::uint32_t kImage = 20000;  // two read blocks
+constexpr std::uint32_t kTable = 1200;
+constexpr std::uint32_t kStampAt = 1000;
+const ConsistencyRegion kChecksum{pe::kChecksumAt, 4};
+const ConsistencyRegion kEntry32{pe::EntryAt(pe::kPe32), 8};
+const ConsistencyRegion kEntry64{pe::EntryAt(pe::kPe32Plus), 8};
+
+Bytes WithEntry(Bytes f, std::uint32_t tableAt, std::uint32_t tableSize)
+{
+    pe::Put32(f, pe::EntryAt(pe::kPe32), tableAt);
+    pe::Put32(f, pe::EntryAt(pe::kPe32) + 4, tableSize);
+    return f;
+}
+
+Bytes Resized(Bytes f, std::size_t size)
+{
+    f.resize(size);
+    return f;
+}
+
+struct LayoutCase {
+    std::string name;
+    Bytes file;
+    ConsistencyCertTable table;
+    std::vector<ConsistencyRegion> leftOut;
+    bool found;
+};
+
+std::ostream& operator<<(std::ostream& os, const LayoutCase& c) { return os << c.name; }
+
+std::vector<LayoutCase> LayoutCases()
+{
+    using T = ConsistencyCertTable;
+    const Bytes image = pe::Image(kImage, kStampAt);
+    const Bytes signedFile = pe::Signed(image, pe::CertTable(kTable, 1));
+    const std::uint32_t signedSize = kImage + kTable;
+
+    Bytes noSignature = image;
+    noSignature[pe::kPeAt + 1] = 'X';
+    Bytes unknownMagic = image;
+    pe::Put16(unknownMagic, pe::kOptionalAt, 0x107);
+    Bytes farHeaders = image;
+    pe::Put32(farHeaders, 0x3C, 0xFFFFFFF0);
+    // Valid headers, but only in the second block.
+    Bytes lateHeaders = pe::Image(3 * kBlock, kStampAt);
+    std::copy(lateHeaders.begin() + pe::kPeAt, lateHeaders.begin() + pe::kOptionalAt + 224,
+              lateHeaders.begin() + kBlock + pe::kPeAt);
+    pe::Put32(lateHeaders, 0x3C, kBlock + pe::kPeAt);
+    Bytes fourDirectories = image;
+    pe::Put32(fourDirectories, pe::kOptionalAt + 92, 4);
+    Bytes entryCutOff = image;
+    pe::Put16(entryCutOff, pe::kPeAt + 20, 128 + 4);
+    Bytes checksumCutOff = image;
+    pe::Put16(checksumCutOff, pe::kPeAt + 20, 66);
+    Bytes stampInTable = pe::Image(kStampAt + 300, kStampAt);
+    stampInTable = pe::Signed(pe::Image(kImage, 0), Bytes(stampInTable.begin() + kStampAt, stampInTable.end()));
+
+    return {
+        {"NotAPeFile", FileWithStampAt(kStampAt, kImage), T::Absent, {}, true},
+        {"UnsignedPe32", image, T::Absent, {kChecksum, kEntry32}, true},
+        {"UnsignedPe32Plus", pe::Image(kImage, kStampAt, pe::kPe32Plus), T::Absent, {kChecksum, kEntry64}, true},
+        {"SignedPe32", signedFile, T::AtEnd, {kChecksum, kEntry32, {kImage, kTable}}, true},
+        {"SignedPe32Plus", pe::Signed(pe::Image(kImage, kStampAt, pe::kPe32Plus), pe::CertTable(kTable, 1), pe::kPe32Plus),
+         T::AtEnd, {kChecksum, kEntry64, {kImage, kTable}}, true},
+        {"SignedWithinOneBlock", pe::Signed(pe::Image(5000, kStampAt), pe::CertTable(300, 2)), T::AtEnd,
+         {kChecksum, kEntry32, {5000, 300}}, true},
+        {"SignedTableAtBlockBoundary", pe::Signed(pe::Image(2 * kBlock, kStampAt), pe::CertTable(64, 3)), T::AtEnd,
+         {kChecksum, kEntry32, {2 * kBlock, 64}}, true},
+        {"StampBlockOnlyInsideTheTable", stampInTable, T::AtEnd, {kChecksum, kEntry32, {kImage, 300}}, false},
+        {"OnlyFourDirectoryEntries", fourDirectories, T::Absent, {kChecksum}, true},
+        {"OptionalHeaderEndsBeforeTheEntry", entryCutOff, T::Absent, {kChecksum}, true},
+        {"OptionalHeaderEndsBeforeTheChecksum", checksumCutOff, T::Absent, {}, true},
+        {"NoPeSignature", noSignature, T::Absent, {}, true},
+        {"UnknownOptionalHeaderMagic", unknownMagic, T::Absent, {}, true},
+        {"HeaderOffsetOutsideTheFile", farHeaders, T::Absent, {}, true},
+        {"HeadersBeyondTheFirstBlock", lateHeaders, T::Absent, {}, true},
+        {"TableReachesPastTheEnd", WithEntry(signedFile, kImage, kTable + 1), T::Misplaced, {kChecksum, kEntry32}, false},
+        {"TableStartsPastTheEnd", WithEntry(signedFile, signedSize + 8, 8), T::Misplaced, {kChecksum, kEntry32}, false},
+        {"TableEndsShortOfTheEnd", WithEntry(signedFile, kImage, kTable - 1), T::Misplaced, {kChecksum, kEntry32}, false},
+        {"TableStartsInTheHeaders", WithEntry(signedFile, 0x40, signedSize - 0x40), T::Misplaced, {kChecksum, kEntry32},
+         false},
+        {"TableAtOffsetZero", WithEntry(signedFile, 0, signedSize), T::Misplaced, {kChecksum, kEntry32}, false},
+        {"EmptyTableAtTheEnd", WithEntry(signedFile, signedSize, 0), T::Misplaced, {kChecksum, kEntry32}, false},
+        {"OffsetPlusSizeWrapsAround", WithEntry(signedFile, 0xFFFFFF00, signedSize + 0x100), T::Misplaced,
+         {kChecksum, kEntry32}, false},
+        {"UnsignedFileWithEntryOutside", WithEntry(image, kImage, 16), T::Misplaced, {kChecksum, kEntry32}, false},
+        {"SignedFileCutOffInTheTable", Resized(signedFile, signedSize - 100), T::Misplaced, {kChecksum, kEntry32}, false},
+        {"SignedFileCutOffBeforeTheTable", Resized(signedFile, kImage - 10), T::Misplaced, {kChecksum, kEntry32}, false},
+    };
+}
+
+class SigningLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SigningLayout, LeftOutRegionsAndWhetherTheStampIsFound)
+{
+    const LayoutCase& c = GetParam();
+    MemoryFile file(c.file);
+    ConsistencyFileScanner scanner(file);
+    EXPECT_EQ(scanner.Scan(), c.found);
+    EXPECT_EQ(scanner.CertTable(), c.table);
+    EXPECT_EQ(scanner.LeftOut(), c.leftOut);
+    EXPECT_FALSE(file.pastEnd);
+    // Only the first block is read before the headers are known.
+    if (c.table == ConsistencyCertTable::AtEnd && c.leftOut.back().offset >= kBlock)
+        EXPECT_LE(file.readEnd, c.leftOut.back().offset) << "the certificate table was read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanner, SigningLayout, ::testing::ValuesIn(LayoutCases()),
+                         [](const ::testing::TestParamInfo<LayoutCase>& i) { return i.param.name; });
+
+// SHA-1 of the file without the slot, the checksum field, the entry and the
+// certificate table it names, computed without the scanner.
+Bytes DigestWithoutLeftOut(const Bytes& file, std::size_t slot, std::uint16_t magic)
+{
+    const std::uint32_t entry = pe::EntryAt(magic);
+    const std::size_t end = pe::Get32(file, entry) != 0 ? pe::Get32(file, entry) : file.size();
+    Bytes hashed;
+    for (std::size_t i = 0; i < end; ++i) {
+        const bool leftOut = (i >= slot && i < slot + 32) || (i >= pe::kChecksumAt && i < pe::kChecksumAt + 4) ||
+                             (i >= entry && i < entry + 8);
+        if (!leftOut)
+            hashed.push_back(file[i]);
+    }
+    CryptoPP::SHA1 sha;
+    sha.Update(hashed.data(), hashed.size());
+    Bytes d(20);
+    sha.Final(d.data());
+    return d;
+}
+
+struct SignedShape {
+    const char* name;
+    std::uint16_t magic;
+    std::size_t image;
+    std::size_t stampAt;
+};
+
+std::ostream& operator<<(std::ostream& os, const SignedShape& c) { return os << c.name; }
+
+class StampThenSign : public ::testing::TestWithParam<SignedShape> {};
+
+TEST_P(StampThenSign, SignedAndResignedFilesKeepTheStampedDigest)
+{
+    const SignedShape& c = GetParam();
+    const Bytes stamped = Stamp(pe::Image(c.image, c.stampAt, c.magic));
+    const std::size_t slot = c.stampAt + 257;
+    const Bytes digest(stamped.begin() + slot, stamped.begin() + slot + 20);
+    EXPECT_EQ(digest, DigestWithoutLeftOut(stamped, slot, c.magic));
+
+    const Bytes once = pe::Signed(stamped, pe::CertTable(1500, 1), c.magic);
+    const Bytes twice = pe::Signed(once, pe::CertTable(2345, 2), c.magic);
+    for (const Bytes* file : {&once, &twice}) {
+        ScanResult r = ScanBytes(*file);
+        EXPECT_TRUE(r.found);
+        EXPECT_TRUE(r.matches);
+        EXPECT_EQ(r.digestOffset, slot);
+        EXPECT_EQ(r.computed, digest);
+        EXPECT_EQ(r.computed, DigestWithoutLeftOut(*file, slot, c.magic));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, StampThenSign,
+    ::testing::Values(SignedShape{"Pe32", pe::kPe32, kImage, kStampAt},
+                      SignedShape{"Pe32Plus", pe::kPe32Plus, kImage, kStampAt},
+                      SignedShape{"TableAtBlockBoundary", pe::kPe32, 2 * kBlock, kStampAt},
+                      SignedShape{"SlotStraddlesBlocks", pe::kPe32, 3 * kBlock, kBlock - 270},
+                      SignedShape{"SlotRightBeforeTheTable", pe::kPe32, 5 * kBlock + 7, 5 * kBlock + 7 - 289}),
+    [](const ::testing::TestParamInfo<SignedShape>& i) { return i.param.name; });
+
+struct PeDamage {
+    const char* name;
+    bool signedFile;
+    std::size_t offset;
+    bool stillVerifies;
+};
+
+std::ostream& operator<<(std::ostream& os, const PeDamage& c) { return os << c.name; }
+
+class PeStampDamage : public ::testing::TestWithParam<PeDamage> {};
+
+TEST_P(PeStampDamage, OnlyTheLeftOutBytesMayChange)
+{
+    const PeDamage& c = GetParam();
+    Bytes file = Stamp(pe::Image(kImage, kStampAt));
+    if (c.signedFile)
+        file = pe::Signed(file, pe::CertTable(kTable, 1));
+    ASSERT_TRUE(ScanBytes(file).matches);
+    file[c.offset] ^= 0x01;
+
+    ScanResult r = ScanBytes(file);
+    EXPECT_EQ(r.found && r.matches, c.stillVerifies);
+}
+
+const std::uint32_t kEntryAt = pe::EntryAt(pe::kPe32);
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, PeStampDamage,
+    ::testing::Values(PeDamage{"SignedChecksumField", true, pe::kChecksumAt + 2, true},
+                      PeDamage{"SignedFirstTableByte", true, kImage, true},
+                      PeDamage{"SignedLastTableByte", true, kImage + kTable - 1, true},
+                      PeDamage{"SignedUnreadSlotByte", true, kStampAt + 257 + 25, true},
+                      PeDamage{"SignedDosHeaderByte", true, 0x20, false},
+                      PeDamage{"SignedByteBeforeChecksum", true, pe::kChecksumAt - 1, false},
+                      PeDamage{"SignedByteAfterChecksum", true, pe::kChecksumAt + 4, false},
+                      PeDamage{"SignedByteBeforeEntry", true, kEntryAt - 1, false},
+                      PeDamage{"SignedByteAfterEntry", true, kEntryAt + 8, false},
+                      PeDamage{"SignedEntryOffset", true, kEntryAt, false},
+                      PeDamage{"SignedEntrySize", true, kEntryAt + 4, false},
+                      PeDamage{"SignedStoredDigest", true, kStampAt + 257 + 3, false},
+                      PeDamage{"SignedLastByteBeforeTable", true, kImage - 1, false},
+                      PeDamage{"UnsignedChecksumField", false, pe::kChecksumAt, true},
+                      PeDamage{"UnsignedEntryOffset", false, kEntryAt + 1, false},
+                      PeDamage{"UnsignedEntrySize", false, kEntryAt + 6, false},
+                      PeDamage{"UnsignedByteAfterEntry", false, kEntryAt + 8, false},
+                      PeDamage{"UnsignedLastByte", false, kImage - 1, false}),
+    [](const ::testing::TestParamInfo<PeDamage>& i) { return i.param.name; });
+
+template <class F>
+std::string RaisedText(F f)
+{
+    try {
+        f();
+    } catch (const ConsistencyErr& e) {
+        EXPECT_EQ(e.ErrorCode(), 0u);
+        return e.what();
+    }
+    return "no exception";
+}
+
+TEST(ApplyFileConsistencyDigest, StampsAnUnsignedPeFileAndLeavesASignedStampedOneAlone)
+{
+    const Bytes image = pe::Image(kImage, kStampAt);
+    HostTempFile file(image);
+    ApplyFileConsistencyDigest(file.path);
+    EXPECT_EQ(file.Read(), Stamp(image));
+    EXPECT_TRUE(VerifyFileConsistency(file.path));
+
+    const Bytes signedFile = pe::Signed(file.Read(), pe::CertTable(kTable, 4));
+    HostTempFile signedCopy(signedFile);
+    ApplyFileConsistencyDigest(signedCopy.path);
+    EXPECT_EQ(signedCopy.Read(), signedFile);
+    EXPECT_TRUE(VerifyFileConsistency(signedCopy.path));
+}
+
+// Stamping a signed file would change bytes its signature covers; stamping
+// one with a misplaced table would stamp damage. Both are refused untouched.
+TEST(ApplyFileConsistencyDigest, RefusesUnstampedSignedFilesAndMisplacedTables)
+{
+    const Bytes signedUnstamped = pe::Signed(pe::Image(kImage, kStampAt), pe::CertTable(kTable, 1));
+    HostTempFile signedFile(signedUnstamped);
+    EXPECT_EQ(RaisedText([&] { ApplyFileConsistencyDigest(signedFile.path); }),
+              "The file is signed already; stamp it before signing");
+    EXPECT_EQ(signedFile.Read(), signedUnstamped);
+
+    const Bytes misplaced = WithEntry(signedUnstamped, kImage, kTable + 8);
+    HostTempFile misplacedFile(misplaced);
+    EXPECT_EQ(RaisedText([&] { ApplyFileConsistencyDigest(misplacedFile.path); }),
+              "The certificate table entry of the file does not point at the end of the file");
+    EXPECT_EQ(misplacedFile.Read(), misplaced);
+    EXPECT_FALSE(VerifyFileConsistency(misplacedFile.path));
+}
+
+// A signer pads the file to a multiple of 8 bytes before its table, and that
+// padding would be hashed here: the stamping pads an unsigned PE file first.
+TEST(ApplyFileConsistencyDigest, UnalignedPeFileIsPaddedAsASignerWouldPadIt)
+{
+    for (std::size_t size : {20001u, 20004u, 20007u}) {
+        const Bytes image = pe::Image(size, kStampAt);
+        HostTempFile file(image);
+        ApplyFileConsistencyDigest(file.path);
+        const Bytes stamped = file.Read();
+        Bytes padded = image;
+        padded.resize((size + 7) / 8 * 8, 0);
+        EXPECT_EQ(stamped, Stamp(padded)) << size;
+        EXPECT_TRUE(VerifyFileConsistency(file.path)) << size;
+        HostTempFile signedFile(pe::Signed(stamped, pe::CertTable(kTable, 2)));
+        EXPECT_TRUE(VerifyFileConsistency(signedFile.path)) << size;
+    }
+    // A file that no signer takes is left at its length.
+    HostTempFile plain(FileWithStampAt(kStampAt, 20003));
+    ApplyFileConsistencyDigest(plain.path);
+    EXPECT_EQ(plain.Read().size(), 20003u);
+}
+
+TEST(ConsistencyFileScanner, FailedPaddingWriteRaisesConsistencyErr)
+{
+    MemoryFile file(pe::Image(20003, kStampAt), Faults{-1, -1, true});
+    ConsistencyFileScanner scanner(file);
+    try {
+        scanner.Stamp();
+        FAIL() << "no exception";
+    } catch (const ConsistencyErr& e) {
+        EXPECT_STREQ(e.what(), "ConsistencyFileScanner::Stamp() - WriteFile() failed");
+        EXPECT_EQ(e.ErrorCode(), 1234u);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -193,34 +194,65 @@ public:
     Bytes bytes;
 };
 
-// Where a byte is changed: from the start of the file, from the stamp block,
-// or (SIZE_MAX) the file's last byte; and whether the check still passes.
-// The very first byte cannot be tested on a running program (Windows will
-// not start a file without "MZ"), so the earliest case is in the DOS stub,
-// which the loader ignores.
+// What a changed byte's offset counts from.
+enum Anchor {
+    FileStart,
+    StampBlock,
+    PeChecksum,  // the optional header's checksum field
+    CertEntry,   // the certificate-table entry of the data directory
+    LastByte,    // the file's last byte; the offset is not used
+};
+
+// Where a byte is changed, and whether the check still passes. The very
+// first byte cannot be tested on a running program (Windows will not start a
+// file without "MZ"), so the earliest case is in the DOS stub, which the
+// loader ignores. The checksum field is left out of the digest because a
+// signer rewrites it; the certificate-table entry of an unsigned file is not:
+// any change makes it point somewhere other than the end of the file.
 struct Damage {
     const char* name;
-    std::size_t fromBlock;
-    bool fromStart;
+    Anchor anchor;
+    std::size_t offset;
     bool stillPasses;
 };
 
 std::ostream& operator<<(std::ostream& os, const Damage& d) { return os << d.name; }
 
 const Damage kDamages[] = {
-    {"DosStubByte", 0x60, true, false},
-    {"SecondMarkerCopy", 128 + 40, false, false},
-    {"DigestFlag", 256, false, false},
-    {"StoredDigest", 257 + 7, false, false},
-    {"LastByte", SIZE_MAX, true, false},
-    {"UnreadSlotByte", 257 + 20 + 5, false, true},
+    {"DosStubByte", FileStart, 0x60, false},
+    {"SecondMarkerCopy", StampBlock, 128 + 40, false},
+    {"DigestFlag", StampBlock, 256, false},
+    {"StoredDigest", StampBlock, 257 + 7, false},
+    {"LastByte", LastByte, 0, false},
+    {"UnreadSlotByte", StampBlock, 257 + 20 + 5, true},
+    {"PeChecksumField", PeChecksum, 1, true},
+    {"CertEntryOffset", CertEntry, 1, false},
+    {"CertEntrySize", CertEntry, 4, false},
 };
 
+std::uint32_t Le32(const Bytes& file, std::size_t at)
+{
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+}
+
+// Both programs are PE32: the optional header follows "PE\0\0" and the
+// 20-byte file header; the data directory starts 96 bytes into it.
 std::size_t DamageOffset(const Damage& d, const Bytes& file, std::size_t block)
 {
-    if (d.fromBlock == SIZE_MAX)
-        return file.size() - 1;
-    return d.fromStart ? d.fromBlock : block + d.fromBlock;
+    const std::size_t optional = Le32(file, 0x3C) + 24;
+    switch (d.anchor) {
+    case FileStart:
+        return d.offset;
+    case StampBlock:
+        return block + d.offset;
+    case PeChecksum:
+        return optional + 64 + d.offset;
+    case CertEntry:
+        return optional + 96 + 4 * 8 + d.offset;
+    case LastByte:
+        break;
+    }
+    return file.size() - 1;
 }
 
 class ProgramUnderTest : public ::testing::TestWithParam<const char*> {
@@ -235,6 +267,8 @@ protected:
 
 // The build's stamp, checked without the scanner: SHA-1 of the file without
 // the 32 slot bytes equals the 20 bytes at the start of the slot.
+// The checksum field (4 bytes) and the certificate-table entry (8 bytes)
+// are left out as well; the build leaves the file unsigned.
 TEST_P(ProgramUnderTest, BuildLeavesTheFileStampedWithItsDigest)
 {
     Bytes file = ReadAll(Path());
@@ -242,9 +276,17 @@ TEST_P(ProgramUnderTest, BuildLeavesTheFileStampedWithItsDigest)
     ASSERT_NE(block, std::string::npos) << "no contiguous stamp block";
     std::size_t slot = block + 257;
     ASSERT_LE(slot + 32, file.size());
+    const std::size_t optional = Le32(file, 0x3C) + 24;
+    ASSERT_EQ(file[optional] | file[optional + 1] << 8, 0x10B) << "not PE32";
+    const std::size_t checksum = optional + 64, entry = optional + 96 + 4 * 8;
+    EXPECT_EQ(Le32(file, entry), 0u);
+    EXPECT_EQ(Le32(file, entry + 4), 0u);
+    ASSERT_LT(entry + 8, slot);
 
     CryptoPP::SHA1 sha;
-    sha.Update(file.data(), slot);
+    sha.Update(file.data(), checksum);
+    sha.Update(file.data() + checksum + 4, entry - checksum - 4);
+    sha.Update(file.data() + entry + 8, slot - entry - 8);
     sha.Update(file.data() + slot + 32, file.size() - slot - 32);
     Bytes digest(20);
     sha.Final(digest.data());

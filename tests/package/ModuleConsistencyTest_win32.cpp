@@ -4,6 +4,7 @@
 #include "package/ConsistencyFileScanner.h"
 #include "package/ModuleConsistency.h"
 #include "RiRavLib/Exceptions.h"
+#include "tests/package/SyntheticPe.h"
 
 #include <windows.h>
 
@@ -125,6 +126,36 @@ TEST_F(WindowsFileConsistency, OpenFailuresCarryTheirTextAndWindowsCode)
               static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
     CloseHandle(writer);
     EXPECT_EQ(Read(), original);
+}
+
+// The Win32 side of signing: the file's length comes from GetFileSize, the
+// stamping pads an unsigned PE file to a multiple of 8 bytes, a signed copy
+// still verifies and one with a misplaced certificate table does not.
+TEST_F(WindowsFileConsistency, PeFileIsPaddedStampedAndStillVerifiesOnceSigned)
+{
+    namespace pe = synthetic_pe;
+    Write(pe::Image(30003, 17000));
+    ApplyFileConsistencyDigest(m_path);
+    EXPECT_TRUE(IsClosed());
+    const Bytes stamped = Read();
+    ASSERT_EQ(stamped.size(), 30008u);
+    EXPECT_EQ(Bytes(stamped.begin() + 30003, stamped.end()), Bytes(5, 0));
+    EXPECT_TRUE(VerifyFileConsistency(m_path));
+
+    const Bytes signedFile = pe::Signed(stamped, pe::CertTable(2000, 1));
+    Write(signedFile);
+    EXPECT_TRUE(VerifyFileConsistency(m_path));
+    ApplyFileConsistencyDigest(m_path);
+    EXPECT_EQ(Read(), signedFile);
+
+    Bytes cutOff = signedFile;
+    cutOff.resize(cutOff.size() - 1);
+    Write(cutOff);
+    EXPECT_FALSE(VerifyFileConsistency(m_path));
+    ConsistencyErr e = Raised([&] { ApplyFileConsistencyDigest(m_path); });
+    EXPECT_STREQ(e.what(), "The certificate table entry of the file does not point at the end of the file");
+    EXPECT_EQ(Read(), cutOff);
+    EXPECT_TRUE(IsClosed());
 }
 
 // This test program carries the stamp block but was never stamped.

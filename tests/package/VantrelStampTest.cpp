@@ -1,7 +1,9 @@
-// The stamping tool as the build runs it: vantrel-stamp FILE.
+// The stamping tool as the build runs it (vantrel-stamp FILE) and as the
+// signing step checks a signed installer (vantrel-stamp --verify FILE).
 #include "package/ConsistencyFileScanner.h"
 #include "package/ModuleConsistency.h"
 #include "tests/package/HostTempFile.h"
+#include "tests/package/SyntheticPe.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,49 @@ TEST(VantrelStamp, MissingFileOrArgumentFails)
     ToolRun noArgument = RunTool("");
     EXPECT_NE(noArgument.exitCode, 0);
     EXPECT_NE(noArgument.errorOutput.find("usage"), std::string::npos);
+}
+
+namespace pe = synthetic_pe;
+
+TEST(VantrelStamp, VerifyAcceptsStampedAndSignedFilesOnly)
+{
+    HostTempFile file(pe::Image(20000, 3000));
+    ToolRun unstamped = RunTool("--verify " + file.path);
+    EXPECT_EQ(unstamped.exitCode, 1);
+    EXPECT_NE(unstamped.errorOutput.find("the integrity check fails"), std::string::npos) << unstamped.errorOutput;
+
+    ASSERT_EQ(RunTool(file.path).exitCode, 0);
+    const Bytes stamped = file.Read();
+    ToolRun intact = RunTool("--verify " + file.path);
+    EXPECT_EQ(intact.exitCode, 0) << intact.errorOutput;
+    EXPECT_EQ(intact.errorOutput, "");
+
+    HostTempFile signedFile(pe::Signed(stamped, pe::CertTable(900, 1)));
+    EXPECT_EQ(RunTool("--verify " + signedFile.path).exitCode, 0);
+
+    Bytes changed = pe::Signed(stamped, pe::CertTable(900, 1));
+    changed[19999] ^= 0x01;  // the last byte before the certificate table
+    HostTempFile changedFile(changed);
+    EXPECT_EQ(RunTool("--verify " + changedFile.path).exitCode, 1);
+    // Checking never writes.
+    EXPECT_EQ(changedFile.Read(), changed);
+
+    ToolRun missing = RunTool("--verify /nonexistent/VantrelInstaller.exe");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.errorOutput.find("VerifyModuleFileConsistency() - CreateFile() failed"), std::string::npos);
+}
+
+// Stamping after signing would break the signature: the tool says so and
+// leaves the file alone.
+TEST(VantrelStamp, SignedUnstampedFileIsRefusedUnchanged)
+{
+    const Bytes signedFile = pe::Signed(pe::Image(20000, 3000), pe::CertTable(900, 1));
+    HostTempFile file(signedFile);
+    ToolRun run = RunTool(file.path);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errorOutput.find("The file is signed already; stamp it before signing"), std::string::npos)
+        << run.errorOutput;
+    EXPECT_EQ(file.Read(), signedFile);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(PackageWriter, UnusualButValidHeadersAreDecoded) {
 }
 
 TEST_F(PackageWriter, StreamsEndingEarlyFailInsteadOfLooping) {
-    EXPECT_EQ(RunUncommitted(Truncated).rfind("LzmaDecode() failed: input data ended after ", 0), 0u);
+    EXPECT_EQ(RunUncommitted(Truncated), "LzmaDecode() failed: error 1");
     EXPECT_TRUE(Listing(dir).empty());
 
     std::istringstream sizes(ReadFile(kFixtures + "\\earlymarker.size"));

@@ -118,13 +118,36 @@ TEST_F(InstallFileStepTest, FailedExtractionLeavesNoNewFileBehind)
     EXPECT_EQ(lines, (Lines{"Installing " + target, "Rollback: removing previously created " + target}));
     EXPECT_FALSE(Exists(target)) << "a half-written new file must not outlive the failed step";
 
-    try {
-        OutputLines([&] { InstallFileStep step(kUnknownResource, target); });
-        ADD_FAILURE() << "no exception";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("FindResourceA() failed: ", 0), 0u) << e.what();
+}
+
+// Nothing was created when the extraction fails before the file exists: no
+// rollback line, and no deletion left pending for a path that is not there.
+TEST_F(InstallFileStepTest, ExtractionFailingBeforeTheFileExistsRemovesNothing)
+{
+    struct {
+        const char* what;
+        int resource;
+        std::string target;
+        const char* errorStart;
+    } cases[] = {
+        {"no such resource", kUnknownResource, Path("uninst.exe"), "FindResourceA() failed: "},
+        {"a file that cannot be created", kPayloadResource, Path("missing folder\\uninst.exe"),
+         "FileSink: error opening file for writing: "},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        Lines lines = OutputLines([&] {
+            try {
+                InstallFileStep step(c.resource, c.target);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        });
+        EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << c.what << ": " << error;
+        EXPECT_EQ(lines, Lines{"Installing " + c.target}) << c.what;
+        EXPECT_FALSE(Exists(c.target)) << c.what;
+        EXPECT_FALSE(IsPendingDeletion(c.target)) << c.what;
     }
-    EXPECT_FALSE(Exists(target));
 }
 
 TEST_F(InstallFileStepTest, FailedExtractionOverAnExistingFileKeepsThatFile)

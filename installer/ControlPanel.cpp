@@ -1,0 +1,16 @@
+#include "installer/ControlPanel.h"
+
+#include "RiRavLib/Path.h"
+
+namespace {
+// The command line buffer holds MAX_PATH characters and its terminator.
+const std::string::size_type kCommandLineLimit = 260;
+}  // namespace
+
+std::string ControlPanelCommandLine(const std::string& installDir)
+{
+    std::string commandLine = "\"" + JoinPath(installDir, "hostctrl.exe") + "\" -FirstTime";
+    if (commandLine.size() > kCommandLineLimit)
+        commandLine.resize(kCommandLineLimit);
+    return commandLine;
+}

@@ -1,0 +1,39 @@
+#include "installer/UninstallExistingSite.h"
+
+#include <cstdio>
+
+bool UsesRegisteredUninstaller(const std::string& installedVersion)
+{
+    // std::string compares through char_traits<char>, which orders bytes as
+    // unsigned values: a plain byte-wise comparison.
+    return !(installedVersion < std::string("4.07"));
+}
+
+std::string UninstallFailureText(const std::string& errorText, unsigned long result)
+{
+    std::string text = errorText;
+    if (text.empty()) {
+        if (result == 0)
+            return text;
+        text = "Uninstaller failed with error code " + std::to_string(result);
+        if (result == kUninstallInfoNotLoaded)
+            text += ": Loading uninstallation information failed";
+        else if (result == kUninstallIncomplete)
+            text += ": Uninstallation failed partally or completely";
+    }
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::string TemporaryUninstallerName(unsigned long randomValue)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "uninst%04lu.exe", randomValue % 9999);
+    return name;
+}
+
+std::string TemporaryUninstallerCommandLine(const std::string& uninstallerPath, const std::string& siteName)
+{
+    return "\"" + uninstallerPath + "\" \"" + siteName + "\"";
+}

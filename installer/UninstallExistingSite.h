@@ -1,0 +1,39 @@
+// Removing an existing installation of the site about to be installed, by
+// running that installation's uninstaller before anything of the new one is
+// written.
+//
+// Installations from version "4.07" on are removed by the uninstaller their
+// Uninstall entry names. Older uninstallers cannot be driven unattended: a
+// fresh copy of this installer's own uninstaller is written to the temporary
+// directory and run for the site instead. A failed removal is reported; the
+// user may go on (interactive: the question; unattended: -force), otherwise
+// the run ends with exit code 107.
+#pragma once
+
+#include <string>
+
+// The installed version's uninstaller is the one to run: version not less
+// than "4.07", compared byte by byte as plain texts (so "10.0" is older).
+bool UsesRegisteredUninstaller(const std::string& installedVersion);
+
+// Result codes of an uninstaller with a meaning of their own.
+constexpr unsigned long kUninstallInfoNotLoaded = 12;
+constexpr unsigned long kUninstallIncomplete = 13;
+
+// The failure text of a removal: errorText when the run itself failed, else
+// the one of a non-zero result; empty for success. One trailing "." is
+// dropped, since the text is continued on the same line or in a question.
+std::string UninstallFailureText(const std::string& errorText, unsigned long result);
+
+// The name of the temporary copy after a failed write: "uninst" + the number
+// below 9999 that randomValue gives, at least four digits, + ".exe".
+std::string TemporaryUninstallerName(unsigned long randomValue);
+
+// How the temporary copy is started for a site: both quoted.
+std::string TemporaryUninstallerCommandLine(const std::string& uninstallerPath, const std::string& siteName);
+
+// Removes the installation of the current site, if its Uninstall entry names
+// both a "Version" and an "UninstallString". Returns when there was none, when
+// it is gone, or when the user or -force goes on without it; otherwise throws
+// SilentExit{107}. Mode and -force come from TheInstallParams().
+void UninstallExistingSite();

@@ -1,0 +1,140 @@
+#include "installer/UninstallExistingSite.h"
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/Path.h"
+#include "RiRavLib/Registry.h"
+#include "RiRavLib/WinError.h"
+#include "context/InstallParams.h"
+#include "context/Process.h"
+#include "context/Sites.h"
+#include "package/Resources.h"
+#include "transaction/FailurePolicy.h"
+#include "transaction/RebootDeletion.h"
+
+#include <cryptopp/cryptlib.h>
+#include <cryptopp/osrng.h>
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const int kUninstallerResource = 110;
+const int kTemporaryCopyRetries = 10;
+
+// A value of the site's Uninstall entry; empty when it cannot be read.
+std::string ReadSiteValue(const std::string& site, const char* valueName)
+{
+    try {
+        return ReadString(HKEY_LOCAL_MACHINE, JoinPath(UninstallKeyPath, site), valueName, true);
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+std::string TemporaryDirectory()
+{
+    char buffer[265] = {};
+    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    if (length == 0 || length >= sizeof buffer) {
+        const DWORD error = length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
+        throw AException("Getting temporary path failed: GetTemporaryPath() failed: " + DescribeWindowsError(error));
+    }
+    return std::string(buffer, length);
+}
+
+// Writing the copy fails as InstallError, whatever the cause: a file that
+// cannot be created or written is a reason to try another name.
+void WriteUninstallerCopy(const std::string& path)
+{
+    try {
+        ExtractZlibResource(path, kUninstallerResource);
+    } catch (const CryptoPP::Exception& e) {
+        throw InstallError(e.what());
+    }
+}
+
+// A fresh copy of this installer's uninstaller in the temporary directory,
+// under "uninst.exe" or, when that cannot be written (an old copy still
+// running, say), under random names. The copy is left to the next reboot.
+std::string WriteTemporaryUninstaller()
+{
+    const std::string directory = TemporaryDirectory();
+    std::string path = JoinPath(directory, "uninst.exe");
+    std::unique_ptr<CryptoPP::AutoSeededRandomPool> random;
+    for (int retry = 0;; ++retry) {
+        try {
+            WriteUninstallerCopy(path);
+            ScheduleDeleteOnReboot(path);
+            return path;
+        } catch (const InstallError& e) {
+            if (retry == kTemporaryCopyRetries)
+                throw AException("Copying uninstaller to temporary path failed: " + std::string(e.what()));
+        }
+        if (!random)
+            random = std::make_unique<CryptoPP::AutoSeededRandomPool>();
+        path = JoinPath(directory, TemporaryUninstallerName(random->GenerateWord32()));
+    }
+}
+
+// Steps 6 to 9 of a failed removal: the question, -force, or exit 107.
+void HandleUninstallFailure(const std::string& failure)
+{
+    const InstallParams& params = TheInstallParams();
+    switch (DecideOnFailure(params.interactive, params.force)) {
+    case FailureDecision::AskUser:
+        ConsoleLine("Warning: " + ToConsoleText(failure));
+        if (ShowMessageBox(failure + ".\nDo you want to continue with the installation anyway?",
+                           "Uninstallation failure",
+                           MessageBoxStyle::IconWarning | MessageBoxStyle::YesNo | MessageBoxStyle::DefaultButton2) ==
+            MessageBoxAnswerYes)
+            return;
+        ConsoleLine("Installation canceled by user (uninstallation failure)");
+        throw SilentExit{107};
+    case FailureDecision::WarnAndGoOn:
+        ConsoleLine("Warning: " + ToConsoleText(failure));
+        return;
+    case FailureDecision::Abort:
+        break;
+    }
+    ConsoleLine(ToConsoleText(failure) + " (use /Force flag to override uninstallation failure); aborting");
+    throw SilentExit{107};
+}
+
+}  // namespace
+
+void UninstallExistingSite()
+{
+    const std::string& site = CurrentSiteName();
+    const std::string version = ReadSiteValue(site, "Version");
+    const std::string uninstallString = ReadSiteValue(site, "UninstallString");
+    if (version.empty() || uninstallString.empty())
+        return;
+
+    ConsoleLine(ToConsoleText("Uninstalling the existing " + site + " " + version + " installation"));
+
+    std::string error;
+    unsigned long result = static_cast<unsigned long>(-1);
+    try {
+        if (UsesRegisteredUninstaller(version)) {
+            ConsoleLine("");
+            result = RunUninstallerAndWait(uninstallString);
+            ConsoleLine("");
+        } else {
+            const std::string copy = WriteTemporaryUninstaller();
+            ConsoleLine("");
+            result = RunUninstallerAndWait(TemporaryUninstallerCommandLine(copy, site));
+            ConsoleLine("");
+        }
+    } catch (const InstallError& e) {
+        error = "Launching uninstaller failed: " + std::string(e.what());
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (error.empty() && result == 0)
+        return;
+    HandleUninstallFailure(UninstallFailureText(error, result));
+}

@@ -1,0 +1,291 @@
+#include "transaction/ShortcutStep.h"
+
+#include "RiRavLib/WinError.h"
+#include "tests/transaction/ShortcutFileReader_win32.h"
+#include "tests/transaction/StepTestSupport_win32.h"
+#include "transaction/RebootDeletion.h"
+
+#include <memory>
+#include <tuple>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ShortcutStepTest : public ScratchDirTest {
+protected:
+    void SetUp() override
+    {
+        ScratchDirTest::SetUp();
+        target_ = Path("server.exe");
+        WriteFile(target_, "MZ");
+    }
+
+    ShortcutSpec Spec(const std::string& name) const
+    {
+        ShortcutSpec spec;
+        spec.shortcutFile = Path(name);
+        spec.target = target_;
+        spec.arguments = "Vantrel-Lab -x";
+        spec.workingDirectory = Dir();
+        spec.description = "Corvane Vantrel 4.10 Control Panel";
+        spec.iconFile = Path("icons.dll");
+        spec.iconIndex = 3;
+        return spec;
+    }
+
+    std::string Token(const std::string& path) const { return " \"-delFile=" + path + "\""; }
+
+    std::string target_;
+};
+
+TEST_F(ShortcutStepTest, SavesEveryFieldAndRollsBack)
+{
+    const ShortcutSpec spec = Spec("Control Panel.lnk");
+    std::unique_ptr<ShortcutStep> step;
+    Lines lines = OutputLines([&] { step = std::make_unique<ShortcutStep>(spec); });
+    EXPECT_EQ(Lines{"Creating shortcut " + spec.shortcutFile}, lines);
+    EXPECT_TRUE(step->done);
+    EXPECT_EQ(Token(spec.shortcutFile), TheInstallParams().uninstallParam);
+
+    const ShortcutContents read = ReadShortcutFile(spec.shortcutFile);
+    ASSERT_TRUE(read.loaded);
+    EXPECT_EQ(target_, read.target);
+    EXPECT_EQ("Vantrel-Lab -x", read.arguments);
+    EXPECT_EQ(Dir(), read.workingDirectory);
+    EXPECT_EQ("Corvane Vantrel 4.10 Control Panel", read.description);
+    EXPECT_EQ(Path("icons.dll"), read.iconFile);
+    EXPECT_EQ(3, read.iconIndex);
+
+    lines = OutputLines([&] { step.reset(); });
+    EXPECT_EQ(Lines{"Rollback: removing previously created shortcut " + spec.shortcutFile}, lines);
+    EXPECT_FALSE(Exists(spec.shortcutFile));
+}
+
+// Empty texts set nothing, and without an icon file the target gives the icon.
+TEST_F(ShortcutStepTest, EmptyFieldsStayUnsetAndTheTargetGivesTheIcon)
+{
+    ShortcutSpec spec = Spec("Bare.lnk");
+    spec.arguments.clear();
+    spec.workingDirectory.clear();
+    spec.description.clear();
+    spec.iconFile.clear();
+    spec.iconIndex = 2;
+    OutputLines([&] { ShortcutStep(spec).Keep(); });
+
+    const ShortcutContents read = ReadShortcutFile(spec.shortcutFile);
+    ASSERT_TRUE(read.loaded);
+    EXPECT_EQ(target_, read.target);
+    EXPECT_EQ("", read.arguments);
+    EXPECT_EQ("", read.workingDirectory);
+    EXPECT_EQ("", read.description);
+    EXPECT_EQ(target_, read.iconFile);
+    EXPECT_EQ(2, read.iconIndex);
+}
+
+TEST_F(ShortcutStepTest, ExistingShortcutIsOverwrittenWithoutAQuestion)
+{
+    ShortcutSpec spec = Spec("Twice.lnk");
+    WriteFile(spec.shortcutFile, "an older shortcut");
+    TheInstallParams().interactive = true;
+    BoxRecorder boxes;
+    Outcome outcome = RunStep([&] { ShortcutStep(spec).Keep(); });
+    EXPECT_EQ(-1, outcome.exitCode);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ("Corvane Vantrel 4.10 Control Panel", ReadShortcutFile(spec.shortcutFile).description);
+}
+
+TEST_F(ShortcutStepTest, KeptOrNoRollbackLeavesTheShortcut)
+{
+    const ShortcutSpec kept = Spec("Kept.lnk");
+    Lines lines = OutputLines([&] { ShortcutStep(kept).Keep(); });
+    EXPECT_EQ(1u, lines.size());
+    EXPECT_TRUE(Exists(kept.shortcutFile));
+
+    TheInstallParams().noRollback = true;
+    const ShortcutSpec left = Spec("Left.lnk");
+    lines = OutputLines([&] { ShortcutStep step(left); });
+    EXPECT_EQ(Lines{"Creating shortcut " + left.shortcutFile}, lines) << "no rollback line";
+    EXPECT_TRUE(Exists(left.shortcutFile));
+}
+
+// An earlier uninstallation may have scheduled the same path for deletion at
+// reboot; the new shortcut must survive it.
+TEST_F(ShortcutStepTest, SavedShortcutIsNoLongerPendingDeletion)
+{
+    RemoveEmptyPendingList();
+    const ShortcutSpec spec = Spec("Pending.lnk");
+    WriteFile(spec.shortcutFile, "old");
+    ASSERT_TRUE(ScheduleDeleteOnReboot(spec.shortcutFile));
+    ASSERT_TRUE(IsPendingDeletion(spec.shortcutFile));
+    OutputLines([&] { ShortcutStep(spec).Keep(); });
+    EXPECT_FALSE(IsPendingDeletion(spec.shortcutFile));
+    RemoveEmptyPendingList();
+}
+
+struct SaveFailureCase {
+    const char* what;
+    bool interactive, force;
+    int answer;
+    int exitCode;          // -1: the installation goes on
+    const char* lastLine;  // %s stands for the shortcut file
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+// Two real causes: the folder of the shortcut is missing, or a directory
+// holds the shortcut's name.
+enum class Cause { MissingFolder, DirectoryInTheWay };
+
+void PrintTo(Cause cause, std::ostream* os)
+{
+    *os << (cause == Cause::MissingFolder ? "missing folder" : "directory in the way");
+}
+
+class SaveFailureTest : public ShortcutStepTest,
+                        public ::testing::WithParamInterface<std::tuple<Cause, SaveFailureCase>> {};
+
+TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
+{
+    const Cause cause = std::get<0>(GetParam());
+    const SaveFailureCase& c = std::get<1>(GetParam());
+    TheInstallParams().interactive = c.interactive;
+    TheInstallParams().force = c.force;
+    ShortcutSpec spec = Spec("Blocked.lnk");
+    if (cause == Cause::MissingFolder)
+        spec.shortcutFile = Path("no such folder\\Blocked.lnk");
+    else
+        ASSERT_TRUE(CreateDirectoryA(spec.shortcutFile.c_str(), nullptr));
+
+    BoxRecorder boxes(c.answer);
+    std::unique_ptr<ShortcutStep> step;
+    Outcome outcome = RunStep([&] { step = std::make_unique<ShortcutStep>(spec); });
+    EXPECT_EQ(c.exitCode, outcome.exitCode) << c.what;
+    Lines expected{"Creating shortcut " + spec.shortcutFile};
+    if (c.lastLine) {
+        std::string last = c.lastLine;
+        if (last.find("%s") != std::string::npos)
+            last.replace(last.find("%s"), 2, spec.shortcutFile);
+        expected.push_back(last);
+    }
+    EXPECT_EQ(expected, outcome.lines) << c.what;
+    EXPECT_EQ("", TheInstallParams().uninstallParam) << c.what << ": no token for an unsaved shortcut";
+
+    if (c.interactive) {
+        ASSERT_EQ(1u, boxes.boxes.size()) << c.what;
+        EXPECT_EQ("Warning: creating shortcut '" + spec.shortcutFile +
+                      "' failed.\nReason: IPersistFile::Save() failed.\n"
+                      "Do you want to continue with the installation anyway?",
+                  boxes.boxes[0].text);
+        EXPECT_EQ("Creating Shortcut Failed", boxes.boxes[0].caption);
+        EXPECT_EQ(static_cast<unsigned int>(MB_ICONWARNING | MB_YESNO), boxes.boxes[0].style);
+    } else {
+        EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+    }
+
+    if (step) {
+        EXPECT_FALSE(step->done);
+        EXPECT_EQ(Lines{}, OutputLines([&] { step.reset(); })) << c.what << ": nothing to undo";
+    }
+    if (cause == Cause::DirectoryInTheWay)
+        EXPECT_TRUE(GetFileAttributesA(spec.shortcutFile.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SaveFailureTest,
+    ::testing::Combine(
+        ::testing::Values(Cause::MissingFolder, Cause::DirectoryInTheWay),
+        ::testing::Values(
+            SaveFailureCase{"-force goes on", false, true, 0, -1,
+                            "Warning: creating shortcut '%s' failed: IPersistFile::Save() failed"},
+            SaveFailureCase{"unattended stops", false, false, 0, 105,
+                            "Creating shortcut '%s' failed: IPersistFile::Save() failed, aborting"},
+            SaveFailureCase{"interactive Yes goes on", true, false, IDYES, -1, nullptr},
+            SaveFailureCase{"interactive No stops", true, false, IDNO, 105,
+                            "Installation canceled by user (creating shortcut failed)"})),
+    [](const ::testing::TestParamInfo<std::tuple<Cause, SaveFailureCase>>& info) {
+        return std::string(std::get<0>(info.param) == Cause::MissingFolder ? "MissingFolder" : "DirectoryInTheWay") +
+               std::to_string(info.index % 4);
+    });
+
+// A shortcut held open by another program cannot be deleted: it is reported
+// and left to the next reboot.
+TEST_F(ShortcutStepTest, ShortcutThatCannotBeDeletedIsLeftToTheReboot)
+{
+    RemoveEmptyPendingList();
+    const ShortcutSpec spec = Spec("Held.lnk");
+    std::unique_ptr<ShortcutStep> step;
+    OutputLines([&] { step = std::make_unique<ShortcutStep>(spec); });
+    HANDLE held = CreateFileA(spec.shortcutFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+    TheInstallParams().interactive = true;
+    BoxRecorder boxes;
+    Lines lines;
+    EXPECT_NO_THROW(lines = OutputLines([&] { step.reset(); }));
+    CloseHandle(held);
+
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("Rollback: removing previously created shortcut " + spec.shortcutFile, lines[0]);
+    const std::string failed = "Shortcut deletion failed: ";
+    ASSERT_EQ(0u, lines[1].rfind(failed, 0)) << lines[1];
+    const std::string reason = lines[1].substr(failed.size());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ("Scheduling remove shortcut on reboot", lines[2]);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ("Unable to remove previously created '" + spec.shortcutFile + "'.\nReason: " + reason +
+                  "\nThe shortcut will be scheduled for removal on reboot.",
+              boxes.boxes[0].text);
+    EXPECT_EQ("Shortcut Removal Failed", boxes.boxes[0].caption);
+    EXPECT_EQ(static_cast<unsigned int>(MB_ICONERROR), boxes.boxes[0].style);
+    EXPECT_TRUE(IsPendingDeletion(spec.shortcutFile));
+
+    CancelDeleteOnReboot(spec.shortcutFile);
+    RemoveEmptyPendingList();
+}
+
+// The group undoes its shortcuts first to last, unlike the other steps, and
+// skips one whose failure was accepted.
+TEST_F(ShortcutStepTest, GroupUndoesInCreationOrder)
+{
+    TheInstallParams().force = true;
+    std::unique_ptr<ShortcutGroup> group = std::make_unique<ShortcutGroup>();
+    OutputLines([&] {
+        group->Add(Spec("First.lnk"));
+        group->Add(Spec("missing\\Second.lnk"));
+        group->Add(Spec("Third.lnk"));
+    });
+    ASSERT_EQ(3u, group->Steps().size());
+    EXPECT_TRUE(group->Steps()[0]->done);
+    EXPECT_FALSE(group->Steps()[1]->done);
+    EXPECT_TRUE(group->Steps()[2]->done);
+    EXPECT_EQ(Token(Path("First.lnk")) + Token(Path("Third.lnk")), TheInstallParams().uninstallParam);
+
+    Lines lines = OutputLines([&] { group.reset(); });
+    EXPECT_EQ((Lines{"Rollback: removing previously created shortcut " + Path("First.lnk"),
+                     "Rollback: removing previously created shortcut " + Path("Third.lnk")}),
+              lines);
+    EXPECT_FALSE(Exists(Path("First.lnk")));
+    EXPECT_FALSE(Exists(Path("Third.lnk")));
+}
+
+TEST_F(ShortcutStepTest, KeptGroupLeavesEveryShortcut)
+{
+    {
+        ShortcutGroup group;
+        OutputLines([&] {
+            group.Add(Spec("One.lnk"));
+            group.Add(Spec("Two.lnk"));
+        });
+        group.Keep();
+        EXPECT_EQ(Lines{}, OutputLines([&] { ShortcutGroup gone(std::move(group)); }));
+    }
+    EXPECT_TRUE(Exists(Path("One.lnk")));
+    EXPECT_TRUE(Exists(Path("Two.lnk")));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "transaction/ComServerStep.h"
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/WinError.h"
+#include "context/InstallParams.h"
+#include "transaction/FailurePolicy.h"
+#include "transaction/UninstallParam.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+namespace {
+
+using RegistrationEntry = HRESULT(STDAPICALLTYPE*)();
+
+class Library {
+public:
+    ~Library()
+    {
+        if (m_module)
+            FreeLibrary(m_module);
+    }
+    HMODULE m_module = nullptr;
+};
+
+class OleSession {
+public:
+    OleSession() : m_initialized(SUCCEEDED(OleInitialize(nullptr))) {}
+    // Only a successful initialisation is balanced; one that failed (another
+    // threading model already chosen) must not take the caller's away.
+    ~OleSession()
+    {
+        if (m_initialized)
+            OleUninitialize();
+    }
+    OleSession(const OleSession&) = delete;
+    OleSession& operator=(const OleSession&) = delete;
+
+private:
+    bool m_initialized;
+};
+
+void CallRegistrationEntry(const std::string& dllPath, const char* entryName)
+{
+    // Declared first so that it is freed last: OLE lets go of whatever the
+    // server handed it before the server's code goes away.
+    Library library;
+    OleSession ole;
+    library.m_module = LoadLibraryA(dllPath.c_str());
+    if (!library.m_module)
+        throw InstallError("LoadLibraryA() failed: " + DescribeWindowsError(GetLastError()));
+    auto entry = reinterpret_cast<RegistrationEntry>(GetProcAddress(library.m_module, entryName));
+    if (!entry)
+        throw InstallError("GetProcAddress() failed: " + DescribeWindowsError(GetLastError()));
+    entry();
+}
+
+}  // namespace
+
+void RegisterComServer(const std::string& dllPath)
+{
+    CallRegistrationEntry(dllPath, "DllRegisterServer");
+}
+
+void UnregisterComServer(const std::string& dllPath)
+{
+    CallRegistrationEntry(dllPath, "DllUnregisterServer");
+}
+
+ComServerStep::ComServerStep(const std::string& dllPath) : m_path(dllPath)
+{
+    ConsoleLine("Registering server " + ToConsoleText(m_path));
+    try {
+        RegisterComServer(m_path);
+    } catch (const InstallError& e) {
+        const std::string reason = e.what();
+        FailureMessages messages;
+        messages.question = "Warning: server '" + m_path + "' registration failed.\nReason: " + reason +
+                            "\nDo you want to continue with the installation anyway?";
+        messages.caption = "Server Registration Failed";
+        messages.cancelReason = "server registration failed";
+        messages.warningLine =
+            "Warning: server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
+        messages.abortLine =
+            "Server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
+        FailurePolicy(messages, 111);
+    }
+    AppendUninstallParam("unregSvr", m_path);
+    done = true;
+}
+
+ComServerStep::~ComServerStep()
+{
+    if (keep || !done || TheInstallParams().noRollback)
+        return;
+    try {
+        ConsoleLine("Rollback: unregistering previously registered server " + ToConsoleText(m_path));
+        try {
+            UnregisterComServer(m_path);
+        } catch (const InstallError& e) {
+            const std::string reason = e.what();
+            ConsoleLine("Unregister server failed: " + ToConsoleText(reason));
+            ShowErrorBoxIfInteractive(
+                "Unable to unregister previously registered server '" + m_path + "'.\nReason: " + reason,
+                "Unregistering Server Failed");
+        }
+    } catch (...) {
+    }
+}

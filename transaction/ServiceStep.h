@@ -1,0 +1,30 @@
+// Installation step: the product's Windows service. The main executable
+// registers itself when run with "-service" and removes its registration
+// with "/unregserver"; this step only runs it and judges its exit code.
+//
+// The -unregSvc token is recorded before the registration runs, whatever
+// its outcome. Only a registration that exited with 0 is undone: a failure
+// that the user or -force accepted left nothing registered to remove.
+#pragma once
+
+#include <string>
+
+class ServiceStep {
+public:
+    // A registration that cannot be started or exits with a code other than
+    // 0 goes through the failure policy (exit 110 when the installation stops).
+    explicit ServiceStep(const std::string& executablePath);
+    ~ServiceStep();
+
+    ServiceStep(const ServiceStep&) = delete;
+    ServiceStep& operator=(const ServiceStep&) = delete;
+
+    void Keep() { keep = true; }
+    const std::string& Path() const { return m_path; }
+
+    bool keep = false;
+    bool done = false;  // the registration exited with 0
+
+private:
+    std::string m_path;
+};

@@ -1,0 +1,75 @@
+#include "transaction/ServiceStep.h"
+
+#include "RiRavLib/Console.h"
+#include "context/InstallParams.h"
+#include "context/Process.h"
+#include "transaction/FailurePolicy.h"
+#include "transaction/UninstallParam.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// "Error code 0x" + the code as eight lower-case hexadecimal digits + " received".
+std::string ExitCodeReason(unsigned long exitCode)
+{
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08lx", exitCode);
+    return std::string("Error code 0x") + digits + " received";
+}
+
+// Runs the executable with the argument and returns an empty text on exit
+// code 0, else the reason of the failure.
+std::string RunExecutable(const std::string& path, const char* argument)
+{
+    try {
+        const unsigned long exitCode = RunProcessAndWait("\"" + path + "\" " + argument, true, false);
+        return exitCode == 0 ? std::string() : ExitCodeReason(exitCode);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+ServiceStep::ServiceStep(const std::string& executablePath) : m_path(executablePath)
+{
+    ConsoleLine("Registering service " + ToConsoleText(m_path));
+    // Whatever the registration leaves behind, the uninstaller is to try
+    // removing it.
+    AppendUninstallParam("unregSvc", m_path);
+
+    const std::string reason = RunExecutable(m_path, "-service");
+    if (reason.empty()) {
+        done = true;
+        return;
+    }
+    FailureMessages messages;
+    messages.question = "Warning: service '" + m_path + "' registration failed.\n" + reason +
+                        "\nDo you want to continue with the installation anyway?\n";
+    messages.caption = "Service Registration Failed";
+    messages.cancelReason = "service registration failed";
+    messages.warningLine =
+        "Warning: service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
+    messages.abortLine =
+        "Service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
+    FailurePolicy(messages, 110);
+}
+
+ServiceStep::~ServiceStep()
+{
+    if (keep || !done || TheInstallParams().noRollback)
+        return;
+    try {
+        ConsoleLine("Rollback: unregistering previously registered service " + ToConsoleText(m_path));
+        const std::string reason = RunExecutable(m_path, "/unregserver");
+        if (reason.empty())
+            return;
+        ConsoleLine("Unregistering service failed: " + ToConsoleText(reason));
+        ShowErrorBoxIfInteractive(
+            "Unable to unregister previously registered service '" + m_path + "'.\n" + reason + ".\n",
+            "Unregistering Service Failed");
+    } catch (...) {
+    }
+}

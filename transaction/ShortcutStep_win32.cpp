@@ -1,0 +1,162 @@
+#include "transaction/ShortcutStep.h"
+
+#include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/OperationResult.h"
+#include "RiRavLib/TextCodec.h"
+#include "RiRavLib/WinError.h"
+#include "context/InstallParams.h"
+#include "transaction/FailurePolicy.h"
+#include "transaction/RebootDeletion.h"
+#include "transaction/UninstallParam.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+
+namespace {
+
+// COM for the length of one shortcut's construction.
+class ComApartment {
+public:
+    ComApartment() : m_initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment()
+    {
+        // Only a successful initialisation is balanced: a thread that runs
+        // COM in another mode keeps its own.
+        if (m_initialized)
+            CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool m_initialized;
+};
+
+template <class Interface>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr()
+    {
+        if (m_p)
+            m_p->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    Interface* operator->() const { return m_p; }
+    void** Out() { return reinterpret_cast<void**>(&m_p); }
+
+private:
+    Interface* m_p = nullptr;
+};
+
+// The HRESULT of IPersistFile::Save; a failure to get that far throws
+// ComException.
+HRESULT SaveShortcut(const ShortcutSpec& spec)
+{
+    ComPtr<IShellLinkA> link;
+    ThrowIfComCallFailed(L"CoCreateInstance()", CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                                  IID_IShellLinkA, link.Out()));
+    link->SetPath(spec.target.c_str());
+    if (!spec.arguments.empty())
+        link->SetArguments(spec.arguments.c_str());
+    if (!spec.workingDirectory.empty())
+        link->SetWorkingDirectory(spec.workingDirectory.c_str());
+    if (!spec.description.empty())
+        link->SetDescription(spec.description.c_str());
+    link->SetIconLocation(spec.iconFile.empty() ? spec.target.c_str() : spec.iconFile.c_str(), spec.iconIndex);
+
+    ComPtr<IPersistFile> file;
+    ThrowIfComCallFailed(L"QueryInterface()", link->QueryInterface(IID_IPersistFile, file.Out()));
+    const std::wstring path = WideFromAnsi(spec.shortcutFile);
+    return file->Save(path.c_str(), TRUE);
+}
+
+void AcceptFailure(const std::string& shortcutFile, const std::string& reason)
+{
+    FailureMessages messages;
+    messages.question = "Warning: creating shortcut '" + shortcutFile + "' failed.\nReason: " + reason +
+                        ".\nDo you want to continue with the installation anyway?";
+    messages.caption = "Creating Shortcut Failed";
+    messages.cancelReason = "creating shortcut failed";
+    messages.warningLine =
+        "Warning: creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason);
+    messages.abortLine =
+        "Creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason) + ", aborting";
+    FailurePolicy(messages, 105);
+}
+
+}  // namespace
+
+ShortcutStep::ShortcutStep(const ShortcutSpec& spec) : m_shortcutFile(spec.shortcutFile)
+{
+    ConsoleLine("Creating shortcut " + ToConsoleText(m_shortcutFile));
+
+    HRESULT saved = E_FAIL;
+    std::string comFailure;
+    {
+        ComApartment apartment;
+        try {
+            saved = SaveShortcut(spec);
+        } catch (const ComException& e) {
+            comFailure = ShortcutFailureReason(e.what());
+        }
+    }
+    if (!comFailure.empty()) {
+        AcceptFailure(m_shortcutFile, comFailure);
+        return;
+    }
+    if (FAILED(saved)) {
+        AcceptFailure(m_shortcutFile, "IPersistFile::Save() failed");
+        return;
+    }
+
+    AppendUninstallParam("delFile", m_shortcutFile);
+    done = true;
+    // An earlier uninstallation may have left this path to be deleted at the
+    // next reboot, which would take the new shortcut with it.
+    CancelDeleteOnReboot(m_shortcutFile);
+}
+
+ShortcutStep::~ShortcutStep()
+{
+    if (keep || !done || TheInstallParams().noRollback)
+        return;
+    try {
+        ConsoleLine("Rollback: removing previously created shortcut " + ToConsoleText(m_shortcutFile));
+        if (DeleteFileA(m_shortcutFile.c_str()))
+            return;
+        const std::string reason = WinErrorMessage(GetLastError());
+        ConsoleLine("Shortcut deletion failed: " + ToConsoleText(reason));
+        ShowErrorBoxIfInteractive("Unable to remove previously created '" + m_shortcutFile + "'.\nReason: " + reason +
+                                      "\n" + "The shortcut will be scheduled for removal on reboot.",
+                                  "Shortcut Removal Failed");
+        ConsoleLine("Scheduling remove shortcut on reboot");
+        if (!ScheduleDeleteOnReboot(m_shortcutFile))
+            ConsoleLine("Scheduling remove shortcut failed");
+    } catch (...) {
+    }
+}
+
+void ShortcutGroup::Add(const ShortcutSpec& spec)
+{
+    // Room first: once the shortcut is made, taking it must not fail.
+    m_steps.reserve(m_steps.size() + 1);
+    m_steps.push_back(std::make_unique<ShortcutStep>(spec));
+}
+
+void ShortcutGroup::Keep()
+{
+    for (const std::unique_ptr<ShortcutStep>& step : m_steps)
+        step->Keep();
+}
+
+void ShortcutGroup::UndoInCreationOrder()
+{
+    for (std::unique_ptr<ShortcutStep>& step : m_steps)
+        step.reset();
+    m_steps.clear();
+}
