@@ -6,16 +6,22 @@
 // text and what is tested cannot drift apart.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shlobj.h>
+
 #include <string>
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/SampleProduct_win32.h"
 
 using e2e::RunResult;
 
 namespace {
 
-const std::string kEntry = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel-Fleet";
+const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kEntry = kUninstallKey + "\\Vantrel-Fleet";
+const std::string kClassKey = std::string("HKEY_LOCAL_MACHINE\\") + VANTREL_CFGMANIP_CLASS_KEY;
 const std::string kInstallDir = "C:\\Program Files\\Vantrel-Fleet";
 
 // As README.md shows them.
@@ -38,6 +44,13 @@ bool HasLine(const RunResult& r, const std::string& line)
     return false;
 }
 
+std::string AdminToolsFolder()
+{
+    char path[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_ADMINTOOLS, FALSE);
+    return path;
+}
+
 class Deployment : public ::testing::Test {
 protected:
     void SetUp() override { Cleanup(); }
@@ -45,9 +58,21 @@ protected:
 
     static void Cleanup()
     {
+        DeleteServicesUnder(kInstallDir);
         e2e::DeleteRegTree(kEntry);
         e2e::RemoveTree(kInstallDir);
         e2e::RemoveTree(e2e::ProgramsFolder() + "\\Corvane Vantrel-Fleet");
+        e2e::RemoveTree(AdminToolsFolder() + "\\Vantrel-Fleet Control Panel.lnk");
+    }
+
+    // Everything an installation of the site touches, the maker's key aside
+    // (installations create it and keep it).
+    static e2e::Snapshot Machine()
+    {
+        e2e::Snapshot snap =
+            e2e::TakeSnapshot({kInstallDir, e2e::ProgramsFolder(), AdminToolsFolder()}, {kUninstallKey, kClassKey});
+        e2e::AddServices(snap);
+        return snap;
     }
 
     // Where a fleet tool starts the installer: the folder it was copied to.
@@ -68,6 +93,7 @@ TEST_F(Deployment, EveryTestedCommandAndOutputStandsInTheReadmeAsWritten)
 
 TEST_F(Deployment, InstallDetectAndRemoveWithTheDocumentedCommands)
 {
+    const e2e::Snapshot machine = Machine();
     RunResult before = Documented(kDetect);
     EXPECT_EQ(1u, before.exitCode) << "detected before the installation:\n" << before.out;
 
@@ -91,16 +117,37 @@ TEST_F(Deployment, InstallDetectAndRemoveWithTheDocumentedCommands)
 
     RunResult remove = Documented(kRemove);
     EXPECT_EQ(0u, remove.exitCode) << remove.out;
-    // Started from the install folder, the uninstaller works from a copy and
-    // its own file goes a moment after the first process has ended. What the
-    // product wrote there itself (the sample's start log) stays.
-    EXPECT_TRUE(e2e::WaitUntilGone(kInstallDir + "\\uninst.exe", 10000)) << remove.out;
-    EXPECT_FALSE(e2e::FileExists(kInstallDir + "\\Vantrel.exe"));
-    EXPECT_FALSE(e2e::DirExists(e2e::ProgramsFolder() + "\\Corvane Vantrel-Fleet"));
+    // Started from the install folder, the uninstaller works from a copy; its
+    // own file and the folder go a moment after the first process has ended.
+    EXPECT_TRUE(e2e::WaitUntilGone(kInstallDir, 10000)) << remove.out;
+    EXPECT_EQ("", e2e::Differences(machine, Machine())) << remove.out;
 
     RunResult after = Documented(kDetect);
     EXPECT_EQ(1u, after.exitCode) << "still detected after the removal:\n" << after.out;
     EXPECT_FALSE(HasLine(after, kDetectedLine)) << after.out;
+}
+
+// Run again where the site is installed, the install command replaces the
+// installation through its registered uninstaller and succeeds; what the
+// product created in the folder meanwhile stays.
+TEST_F(Deployment, TheInstallCommandOnAnInstalledSiteReplacesIt)
+{
+    RunResult first = Documented(kInstall);
+    ASSERT_EQ(0u, first.exitCode) << first.out;
+    e2e::WriteWholeFile(kInstallDir + "\\hostkey.pem", "host key");
+
+    RunResult again = Documented(kInstall);
+    EXPECT_EQ(0u, again.exitCode) << again.out;
+    EXPECT_TRUE(HasLine(again, "Uninstalling the existing Vantrel-Fleet 4.10 installation")) << again.out;
+    EXPECT_TRUE(HasLine(again, "Corvane Vantrel 4.10 installation completed.")) << again.out;
+    EXPECT_EQ("host key", e2e::ReadWholeFile(kInstallDir + "\\hostkey.pem"));
+    EXPECT_TRUE(e2e::FileExists(kInstallDir + "\\Vantrel.exe"));
+    EXPECT_TRUE(HasLine(Documented(kDetect), kDetectedLine));
+
+    RunResult remove = Documented(kRemove);
+    EXPECT_EQ(0u, remove.exitCode) << remove.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(kInstallDir + "\\uninst.exe", 10000)) << remove.out;
+    EXPECT_EQ(1u, Documented(kDetect).exitCode);
 }
 
 } // namespace
