@@ -21,7 +21,6 @@ namespace {
 
 const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kEntry = kUninstallKey + "\\Vantrel-Fleet";
-const std::string kClassKey = std::string("HKEY_LOCAL_MACHINE\\") + VANTREL_CFGMANIP_CLASS_KEY;
 const std::string kInstallDir = "C:\\Program Files\\Vantrel-Fleet";
 
 // As README.md shows them.
@@ -65,12 +64,13 @@ protected:
         e2e::RemoveTree(AdminToolsFolder() + "\\Vantrel-Fleet Control Panel.lnk");
     }
 
-    // Everything an installation of the site touches, the maker's key aside
-    // (installations create it and keep it).
+    // What an installation of the site touches, except the maker's key
+    // (installations create it and keep it) and the product's COM class,
+    // which every site registers and which an earlier test may have left.
     static e2e::Snapshot Machine()
     {
         e2e::Snapshot snap =
-            e2e::TakeSnapshot({kInstallDir, e2e::ProgramsFolder(), AdminToolsFolder()}, {kUninstallKey, kClassKey});
+            e2e::TakeSnapshot({kInstallDir, e2e::ProgramsFolder(), AdminToolsFolder()}, {kUninstallKey});
         e2e::AddServices(snap);
         return snap;
     }
@@ -121,6 +121,7 @@ TEST_F(Deployment, InstallDetectAndRemoveWithTheDocumentedCommands)
     // own file and the folder go a moment after the first process has ended.
     EXPECT_TRUE(e2e::WaitUntilGone(kInstallDir, 10000)) << remove.out;
     EXPECT_EQ("", e2e::Differences(machine, Machine())) << remove.out;
+    EXPECT_EQ(std::string::npos, RegisteredCfgManipServer().find(kInstallDir)) << RegisteredCfgManipServer();
 
     RunResult after = Documented(kDetect);
     EXPECT_EQ(1u, after.exitCode) << "still detected after the removal:\n" << after.out;
