@@ -46,6 +46,7 @@ struct Options {
     bool tempCopy = false;
     HANDLE starter = nullptr;
     std::string starterFileName;
+    bool starterWaits = false;  // for the result, which must come first
     HANDLE resultSection = nullptr;
     HANDLE doneEvent = nullptr;
 };
@@ -93,6 +94,7 @@ Options ReadOptions()
         if (!ParseHandleValue(starter, options.starter))
             options.starter = nullptr;
         line.getValue("starterFile", options.starterFileName, true);
+        options.starterWaits = line.hasFlag("starterWaits", true);
     }
     std::string result, done;
     if (line.getValue("result", result, true) && line.getValue("done", done, true) &&
@@ -235,7 +237,7 @@ int Work(const Options& options, WindowsUninstallSystem& system)
             return UninstallResultPending;
         }
         ResultHandoff handoff;
-        HANDLE copy = StartTempCopy(options, handoff.Arguments());
+        HANDLE copy = StartTempCopy(options, handoff.Arguments() + " -starterWaits");
         const int result = static_cast<int>(handoff.Await(copy));
         CloseHandle(copy);
         ShowOutcome(options, entry, result);
@@ -249,6 +251,14 @@ int Work(const Options& options, WindowsUninstallSystem& system)
     const int result = Uninstall(entry, system);
     ShowOutcome(options, entry, result);
     return result;
+}
+
+void FinishDeferred(const Options& options, WindowsUninstallSystem& system)
+{
+    if (!options.starter)
+        return;
+    system.FinishDeferred(options.starter);
+    CloseHandle(options.starter);
 }
 
 int Run()
@@ -267,14 +277,17 @@ int Run()
         ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
     }
     ScheduleDeleteOnReboot(ModulePath());
+    // Whoever handed the section on may reinstall as soon as the result is
+    // there, so the starter's file goes first; a starter that waits for the
+    // result itself ends only after it, so then the result goes first.
+    if (!options.starterWaits)
+        FinishDeferred(options, system);
     if (options.resultSection) {
         ResultHandoff handoff(options.resultSection, options.doneEvent);
         handoff.Deliver(static_cast<unsigned long>(result));
     }
-    if (options.starter) {
-        system.FinishDeferred(options.starter);
-        CloseHandle(options.starter);
-    }
+    if (options.starterWaits)
+        FinishDeferred(options, system);
     return result;
 }
 

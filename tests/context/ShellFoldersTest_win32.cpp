@@ -38,15 +38,7 @@ public:
     ValueOverride(std::string path, std::string value, std::optional<std::string> data)
         : m_path(std::move(path)), m_value(std::move(value))
     {
-        RegistryKey key;
-        key.OpenKey(m_path, KEY_QUERY_VALUE);
-        DWORD size = 0;
-        if (RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType, nullptr, &size) == ERROR_SUCCESS) {
-            m_saved.assign(size, '\0');
-            m_existed = RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType,
-                                         reinterpret_cast<BYTE*>(&m_saved[0]), &size) == ERROR_SUCCESS;
-            m_saved.resize(size);
-        }
+        Save();
         if (data)
             WriteString(m_path, m_value, *data, false);
         else
@@ -61,6 +53,23 @@ public:
     }
 
 private:
+    void Save()
+    {
+        RegistryKey key;
+        try {
+            key.OpenKey(m_path, KEY_QUERY_VALUE);
+        } catch (const std::exception&) {
+            return;  // no key, no value
+        }
+        DWORD size = 0;
+        if (RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType, nullptr, &size) != ERROR_SUCCESS)
+            return;
+        m_saved.assign(size, '\0');
+        m_existed = RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType,
+                                     reinterpret_cast<BYTE*>(&m_saved[0]), &size) == ERROR_SUCCESS;
+        m_saved.resize(size);
+    }
+
     void Remove()
     {
         RegistryKey key;

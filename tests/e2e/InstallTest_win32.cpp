@@ -439,3 +439,45 @@ TEST_F(Install, FailingServerInstallRollsBackAndHeldFileIsLeftToReboot)
 }
 
 } // namespace
+
+// A fresh named site whose server install command exits 3: every step is
+// undone in the exact reverse of the transaction (the shortcuts among
+// themselves in creation order), and the machine is as before, services and
+// COM class included.
+TEST_F(Install, ServerInstallExiting3UndoesEveryStepInReverse)
+{
+    UseSite("Reverse", "Vantrel-Reverse", "Vantrel-Reverse");
+    const std::string classKey = std::string("HKEY_LOCAL_MACHINE\\") + VANTREL_CFGMANIP_CLASS_KEY;
+    auto machine = [&] {
+        e2e::Snapshot snap = e2e::TakeSnapshot({root_, e2e::ProgramsFolder(), AdminToolsFolder()},
+                                               {kUninstallKey, classKey});
+        e2e::AddServices(snap);
+        return snap;
+    };
+    const e2e::Snapshot before = machine();
+
+    RunResult r = Installer("", {{"VANTREL_SAMPLE_INSTALL_EXIT", "3"}});
+    EXPECT_EQ(3u, r.exitCode) << r.out;
+
+    std::vector<std::string> expected = {
+        "unregistering uninstaller",
+        "unregistering previously registered server " + dir_ + "\\VantrelCfgManip.dll",
+        "unregistering previously registered service " + dir_ + "\\Vantrel.exe",
+        "removing previously created shortcut " + startMenu_ + "\\" + site_ + " Control Panel.lnk",
+        "removing previously created shortcut " + startMenu_ + "\\Uninstall " + site_ + ".lnk",
+    };
+    if (!AdminToolsFolder().empty())
+        expected.push_back("removing previously created shortcut " + AdminToolsFolder() + "\\" + site_ +
+                           " Control Panel.lnk");
+    expected.push_back("removing previously created " + startMenu_);
+    expected.push_back("removing previously created " + dir_ + "\\uninst.exe");
+    const std::vector<std::string> files = PayloadFiles();
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        expected.push_back("removing previously created " + dir_ + "\\" + *it);
+    expected.push_back("removing previously created " + dir_);
+    EXPECT_EQ(expected, LinesStartingWith(r, "Rollback: ")) << r.out;
+
+    EXPECT_FALSE(e2e::DirExists(startMenu_));
+    EXPECT_FALSE(e2e::DirExists(dir_));
+    EXPECT_EQ("", e2e::Differences(before, machine()));
+}

@@ -183,6 +183,59 @@ TEST_F(Uninstaller, FilesTheProductCreatedAreKeptWithTheirDirectory)
     EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
 }
 
+// Installing over an installed 4.10 site runs its registered uninstaller with
+// a section and an event: it hands the work to a copy of itself, ends with 1,
+// and the copy's result arrives through the pair.
+TEST_F(Uninstaller, AnUpgradeKeepsWhatTheProductCreatedAndRegistersOnlyTheNewInstallation)
+{
+    const Site site = UseSite("Vantrel-Upgrade");
+    Install(site);
+    std::string firstParam;
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\" + site.name, "UninstallParam", firstParam));
+    e2e::WriteWholeFile(site.dir + "\\hostkey.pem", "host key");
+
+    RunResult r = e2e::RunInstaller("-installDir=\"" + site.dir + "\" -acceptEULA");
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(HasLine(r, "Uninstalling the existing " + site.name + " 4.10 installation")) << r.out;
+    EXPECT_TRUE(HasLine(r, "Keeping " + site.dir + ": it holds what the installation did not put there: hostkey.pem"))
+        << r.out;
+
+    EXPECT_EQ("host key", e2e::ReadWholeFile(site.dir + "\\hostkey.pem"));
+    EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("uninst.exe")), e2e::ReadWholeFile(site.dir + "\\uninst.exe"));
+    EXPECT_TRUE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
+    EXPECT_TRUE(e2e::FileExists(site.startMenu + "\\Uninstall " + site.name + ".lnk"));
+    EXPECT_EQ(1u, ServicesUnder(site.dir).size());
+    std::string param, version;
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\" + site.name, "UninstallParam", param));
+    EXPECT_EQ(firstParam, param);
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\" + site.name, "Version", version));
+    EXPECT_EQ("4.10", version);
+
+    r = RunRegistered(site, " -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(site.dir + "\\uninst.exe", 10000));
+    EXPECT_EQ("host key", e2e::ReadWholeFile(site.dir + "\\hostkey.pem"));
+}
+
+TEST_F(Uninstaller, AFailedRemovalReachesTheInstallerThroughTheHandOff)
+{
+    const Site site = UseSite("Vantrel-HandOff13");
+    Install(site);
+    const std::string stuck = site.dir + "\\license.txt";
+    ASSERT_TRUE(SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_READONLY));
+    RunResult r = e2e::RunInstaller("-installDir=\"" + site.dir + "\" -acceptEULA");
+    SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(107u, r.exitCode) << r.out;
+    EXPECT_TRUE(HasLine(r, "Uninstaller failed with error code 13: Uninstallation failed partally or completely"
+                           " (use /Force flag to override uninstallation failure); aborting"))
+        << r.out;
+
+    // The entry stayed, so the site can still be removed completely.
+    r = e2e::Run(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
+}
+
 TEST_F(Uninstaller, WithoutItsInformationItEnds12AndRemovesNothing)
 {
     const Site site = UseSite("Vantrel-NoInfo");
