@@ -1,8 +1,14 @@
 # Crypto++, liblzma and GoogleTest for the build at hand.
 # Windows: static libraries cross-built by scripts/build-deps.sh into
-# .cache/deps/i686. Host: Debian's packages.
+# .cache/deps/i686 (or the folder that VANTREL_DEPS_CACHE names, as for the
+# script). Host: Debian's packages.
 if(WIN32)
-  set(DEPS_PREFIX "${CMAKE_SOURCE_DIR}/.cache/deps/i686" CACHE PATH "Cross-built dependencies")
+  if(DEFINED ENV{VANTREL_DEPS_CACHE})
+    set(deps_cache "$ENV{VANTREL_DEPS_CACHE}")
+  else()
+    set(deps_cache "${CMAKE_SOURCE_DIR}/.cache/deps")
+  endif()
+  set(DEPS_PREFIX "${deps_cache}/i686" CACHE PATH "Cross-built dependencies")
   if(NOT EXISTS "${DEPS_PREFIX}/lib/libcryptopp.a" OR NOT EXISTS "${DEPS_PREFIX}/lib/liblzma.a")
     message(FATAL_ERROR "Cross-built dependencies missing in ${DEPS_PREFIX}: run scripts/build-deps.sh")
   endif()

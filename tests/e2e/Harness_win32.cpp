@@ -140,9 +140,10 @@ std::string InstallerPath()
 
 namespace {
 
-// Starts "<exe>" <arguments> with its output going to the two handles (which
-// it closes) and returns the process handle. Throws when it cannot start.
-HANDLE StartCaptured(const std::string& exe, const std::string& arguments, HANDLE out, HANDLE err)
+// Starts the command line with its output going to the two handles (which it
+// closes), in workDir when one is given, and returns the process handle.
+// Throws when it cannot start.
+HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, HANDLE err)
 {
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
@@ -151,23 +152,34 @@ HANDLE StartCaptured(const std::string& exe, const std::string& arguments, HANDL
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi = {};
-    std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    // CreateProcess looks for a program without a path in the current
+    // directory of this process, not in the child's: change to it meanwhile.
+    char previousDir[MAX_PATH] = "";
+    if (workDir) {
+        GetCurrentDirectoryA(MAX_PATH, previousDir);
+        SetCurrentDirectoryA(workDir);
+    }
+    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, workDir,
                                   &si, &pi);
     DWORD startError = GetLastError();
+    if (workDir)
+        SetCurrentDirectoryA(previousDir);
     CloseHandle(out);
     if (err != out)
         CloseHandle(err);
     if (!started)
-        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(startError));
+        throw std::runtime_error("cannot start " + commandLine + ": error " + std::to_string(startError));
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
 
-}  // namespace
+std::string QuotedCommand(const std::string& exe, const std::string& arguments)
+{
+    return "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+}
 
-RunResult Run(const std::string& exe, const std::string& arguments,
-              const std::vector<std::pair<std::string, std::string>>& extraEnv)
+RunResult RunCaptured(const std::string& commandLine, const char* workDir,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv)
 {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -180,7 +192,7 @@ RunResult Run(const std::string& exe, const std::string& arguments,
         SetEnvironmentVariableA(var.first.c_str(), var.second.c_str());
     HANDLE process = nullptr;
     try {
-        process = StartCaptured(exe, arguments, out, err);
+        process = StartCaptured(commandLine, workDir, out, err);
     } catch (...) {
         for (const auto& var : extraEnv)
             SetEnvironmentVariableA(var.first.c_str(), nullptr);
@@ -200,6 +212,19 @@ RunResult Run(const std::string& exe, const std::string& arguments,
     return result;
 }
 
+} // namespace
+
+RunResult Run(const std::string& exe, const std::string& arguments,
+              const std::vector<std::pair<std::string, std::string>>& extraEnv)
+{
+    return RunCaptured(QuotedCommand(exe, arguments), nullptr, extraEnv);
+}
+
+RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir)
+{
+    return RunCaptured(commandLine, workDir.c_str(), {});
+}
+
 RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv)
 {
@@ -214,7 +239,7 @@ Background::Background(const std::string& exe, const std::string& arguments)
     m_outPath = std::string(temp) + "e2e-background-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++counter) + ".txt";
     HANDLE out = CreateCaptureFile(m_outPath);
-    m_process = StartCaptured(exe, arguments, out, out);
+    m_process = StartCaptured(QuotedCommand(exe, arguments), nullptr, out, out);
 }
 
 Background::~Background()

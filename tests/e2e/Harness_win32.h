@@ -29,6 +29,11 @@ RunResult Run(const std::string& exe, const std::string& arguments,
 RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
+// Runs a command line exactly as written, the way a command prompt in workDir
+// or a deployment tool starting it there does: an unquoted program name is
+// looked for in workDir first, then on the search path.
+RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir);
+
 // A program running beside the test (a box clicker, say), with its standard
 // output captured; Finish waits for it and gives its result.
 class Background {
