@@ -35,8 +35,11 @@ create() {
 # once when a server of the prefix runs already (it is then told to persist).
 keep_alive() {
   wineserver -p
-  # Bring up the prefix's system processes now rather than in the first test.
-  wine cmd.exe /c exit >/dev/null 2>&1 || true
+  # Bring up the prefix's system processes and its desktop now. The desktop
+  # process lives as long as the server and inherits the inheritable handles
+  # of whichever program starts it: started by a test, it would hold that
+  # test's output pipe open for the rest of the run.
+  wine rundll32.exe user32.dll,MessageBeep >/dev/null 2>&1 || true
 }
 
 stop() {
