@@ -108,8 +108,10 @@ Options ReadOptions()
 // Throws InstallError with the reason when the entry cannot be used.
 SiteEntry LoadSiteEntry(const std::string& site)
 {
-    if (site.empty() || site.find('\\') != std::string::npos)
+    if (site.empty())
         throw InstallError("no site named on the command line");
+    if (site.find_first_of("\\/") != std::string::npos)
+        throw InstallError("'" + site + "' is not the name of a site");
     SiteEntry entry;
     entry.keyPath = std::string("HKEY_LOCAL_MACHINE\\") + UninstallKeyPath + "\\" + site;
     try {
