@@ -21,6 +21,7 @@
 #include "installer/PendingStages.h"
 #include "context/Process.h"
 #include "installer/ServerInstallCommand.h"
+#include "installer/StageTimes.h"
 #include "context/Sites.h"
 #include "context/ShellFolders.h"
 #include "installer/StartupChecks.h"
@@ -76,6 +77,7 @@ int RunInstallation()
     params.attach(cmdLine);
 
     CheckInstallerIntegrity();
+    MarkStage("checked");
 
     if (!params.interactive) {
         params.parse(kBaseSiteName, TheInstallEnvironment());
@@ -110,7 +112,9 @@ int RunInstallation()
 
     CreateDirectoryStep installDirStep(params.installDir, false);
     WriteFilesFromLzmaStream packageFiles;
+    MarkStage("package");
     packageFiles.Run(kPackageResource, params.installDir);
+    MarkStage("packaged");
     InstallFileStep uninstallerStep(kUninstallerResource, "");
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
@@ -125,8 +129,10 @@ int RunInstallation()
     UninstallerRegistrationStep uninstallEntry(
         site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
 
+    MarkStage("server");
     const unsigned long serverResult = RunProcessAndWait(
         ServerInstallCommand(params.mainExePath, params.force, params.interactive, settingsFile), true, false);
+    MarkStage("served");
     if (serverResult != 0)
         throw SilentExit{static_cast<int>(serverResult)};
 
@@ -151,6 +157,7 @@ int RunInstallation()
 
 int main()
 {
+    MarkStage("entry");
     int exitCode = 0;
     try {
         InstallStructuredExceptionTranslator();
@@ -175,5 +182,7 @@ int main()
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
+    MarkStage("done");
+    WriteStageTimes();
     return exitCode;
 }

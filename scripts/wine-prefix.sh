@@ -33,7 +33,7 @@ create() {
 # A server that stays when its last program ends. wineserver -p returns at
 # once when a server of the prefix runs already (it is then told to persist).
 keep_alive() {
-  wineserver -p
+  wineserver -p || true
   # Bring up the prefix's system processes now rather than in the first test.
   wine cmd.exe /c exit >/dev/null 2>&1 || true
 }
