@@ -13,7 +13,9 @@
 # installer's own time and its peak private memory. Nothing is stored.
 #
 # Called by scripts/bench.sh. HOST_BUILD and WIN32_BUILD name other build
-# trees; BENCH_ROUNDS (default 5) the number of pairs.
+# trees; BENCH_ROUNDS (default 5) the number of pairs. BENCH_WINE_SERVER=cold
+# starts every timed Windows program with no Wine server running (what a
+# user's first program pays); the default keeps one server alive throughout.
 set -euo pipefail
 # The peer installer is a windowed program: give it a display.
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a "$0" "$@"; fi
@@ -21,6 +23,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 host=${HOST_BUILD:-$root/build/host}
 win=${WIN32_BUILD:-$root/build/win32}
 rounds=${BENCH_ROUNDS:-5}
+server=${BENCH_WINE_SERVER:-warm}
+case "$server" in warm|cold) ;; *) echo "bench-install: BENCH_WINE_SERVER is warm or cold" >&2; exit 2 ;; esac
 work=$win/bench-data/install
 export WINEPREFIX=${WINEPREFIX:-$win/wineprefix} WINEARCH=win32 WINEDEBUG=-all
 
@@ -138,6 +142,8 @@ fi
 # Windows program then pays its own start only, not the server's.
 "$root/scripts/wine-prefix.sh" start
 trap '"$root/scripts/wine-prefix.sh" stop' EXIT
+# Before each timed Windows program: in cold mode, the prefix's server ends.
+ready() { if [ "$server" = cold ]; then "$root/scripts/wine-prefix.sh" stop; fi; }
 
 drive=$WINEPREFIX/drive_c
 mkdir -p "$drive/VantrelBench"
@@ -170,10 +176,11 @@ check_installed() { # folder, what
   done
 }
 
-echo "whole installation ($(mib "$payload_bytes") MiB in $payload_files files, $(mib "$(stat -c %s "$package")") MiB package, $(mib "$dict") MiB dictionary, $rounds rounds)"
+echo "whole installation ($(mib "$payload_bytes") MiB in $payload_files files, $(mib "$(stat -c %s "$package")") MiB package, $(mib "$dict") MiB dictionary, $rounds rounds, $server Wine server)"
 clean
 for i in $(seq "$rounds"); do
   rm -f "$times_file"
+  ready
   t0=$(now)
   VANTREL_STAGE_TIMES=$(winepath -w "$times_file") wine "$installer" "-installDir=$ours_dir" -acceptEULA >/dev/null 2>&1 ||
     { echo "bench-install: the installer failed" >&2; exit 1; }
@@ -189,6 +196,7 @@ for i in $(seq "$rounds"); do
   s_rest+=("$(echo "$ours - (${s_start[-1]}) - (${s_check[-1]}) - (${s_pack[-1]}) - (${s_server[-1]})" | bc -l)")
   clean
 
+  ready
   t0=$(now)
   wine "$nsis" /S "/D=$peer_dir" >/dev/null 2>&1 || { echo "bench-install: the peer installer failed" >&2; exit 1; }
   t1=$(now)
@@ -202,6 +210,7 @@ for i in $(seq "$rounds"); do
   xz=$(elapsed "$t0" "$t1")
   clean
 
+  ready
   t0=$(now)
   wine "$win/bench/NoOp.exe"
   t1=$(now)
