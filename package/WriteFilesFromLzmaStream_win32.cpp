@@ -113,7 +113,7 @@ struct InlineSink {
 // the buffers go away.
 class DecodeAhead {
 public:
-    static constexpr int kSlots = 4;
+    static constexpr int kSlots = 3;
 
     DecodeAhead(lzma_stream& strm, std::uint64_t declared)
         : m_strm(strm), m_declared(declared),

@@ -16,6 +16,8 @@
 # trees; BENCH_ROUNDS (default 5) the number of pairs. BENCH_WINE_SERVER=cold
 # starts every timed Windows program with no Wine server running (what a
 # user's first program pays); the default keeps one server alive throughout.
+# BENCH_COMPARE="name=installer.exe ..." times other builds of the same
+# installer (earlier ones, say) in the same rounds.
 set -euo pipefail
 # The peer installer is a windowed program: give it a display.
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a "$0" "$@"; fi
@@ -178,6 +180,7 @@ check_installed() { # folder, what
 
 echo "whole installation ($(mib "$payload_bytes") MiB in $payload_files files, $(mib "$(stat -c %s "$package")") MiB package, $(mib "$dict") MiB dictionary, $rounds rounds, $server Wine server)"
 clean
+rm -f "$work/compare.txt"
 for i in $(seq "$rounds"); do
   rm -f "$times_file"
   ready
@@ -216,6 +219,15 @@ for i in $(seq "$rounds"); do
   t1=$(now)
   noop=$(elapsed "$t0" "$t1")
 
+  for c in ${BENCH_COMPARE:-}; do
+    ready
+    t0=$(now)
+    wine "${c#*=}" "-installDir=$ours_dir" -acceptEULA >/dev/null 2>&1 || { echo "bench-install: ${c%%=*} failed" >&2; exit 1; }
+    t1=$(now)
+    check_installed "$drive/VantrelBench/Vantrel-Bench" "${c%%=*}"
+    clean
+    echo "${c%%=*} $(elapsed "$t0" "$t1") $(echo "$ours / $(elapsed "$t0" "$t1")" | bc -l)" >> "$work/compare.txt"
+  done
   t_ours+=("$ours"); t_peer+=("$peer"); t_xz+=("$xz"); t_noop+=("$noop")
   r_limit+=("$(echo "$ours / ($xz + $noop)" | bc -l)")
   r_peer+=("$(echo "$ours / $peer" | bc -l)")
@@ -232,6 +244,12 @@ printf '  ratios (medians of the rounds):\n'
 printf '    installer / (xz + Wine start): %.3f   (aim <= 1.0)\n' "$(median "${r_limit[@]}")"
 printf '    installer / NSIS:              %.3f   (aim <= 0.6)\n' "$(median "${r_peer[@]}")"
 printf '    installer / xz:                %.3f\n' "$(median "${r_xz[@]}")"
+for c in ${BENCH_COMPARE:-}; do
+  name=${c%%=*}
+  printf '    installer / %s: %.3f   (%s: %.3f s)\n' "$name" \
+    "$(median $(awk -v n="$name" '$1 == n {print $3}' "$work/compare.txt"))" "$name" \
+    "$(median $(awk -v n="$name" '$1 == n {print $2}' "$work/compare.txt"))"
+done
 printf '  installer breakdown (medians):\n'
 printf '    start-up (to main):            %8.3f s\n' "$(median "${s_start[@]}")"
 printf '    integrity check:               %8.3f s\n' "$(median "${s_check[@]}")"
