@@ -113,7 +113,10 @@ struct InlineSink {
 // the buffers go away.
 class DecodeAhead {
 public:
-    static constexpr int kSlots = 3;
+    static constexpr int kSlots = 2;
+    // The decoder needs little stack: no more than this is reserved for it,
+    // rather than the program's default.
+    static constexpr unsigned kStackSize = 256 * 1024;
 
     DecodeAhead(lzma_stream& strm, std::uint64_t declared)
         : m_strm(strm), m_declared(declared),
@@ -121,7 +124,8 @@ public:
           m_free(CreateSemaphoreA(nullptr, kSlots, kSlots, nullptr)),
           m_filled(CreateSemaphoreA(nullptr, 0, kSlots, nullptr)) {
         if (m_free && m_filled)
-            m_thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadMain, this, 0, nullptr));
+            m_thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kStackSize, &ThreadMain, this,
+                                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     }
     ~DecodeAhead() {
         if (m_thread) {
