@@ -113,7 +113,7 @@ struct InlineSink {
 // the buffers go away.
 class DecodeAhead {
 public:
-    static constexpr int kSlots = 2;
+    static constexpr int kSlots = 3;
     // The decoder needs little stack: no more than this is reserved for it,
     // rather than the program's default.
     static constexpr unsigned kStackSize = 256 * 1024;
