@@ -1,13 +1,11 @@
 #include "package/WriteFilesFromLzmaStream.h"
 
 #include <windows.h>
-#include <process.h>
 
 #include <lzma.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <memory>
 
 #include "RiRavLib/Console.h"
@@ -58,160 +56,6 @@ struct LzmaDecoder {
     lzma_stream strm = LZMA_STREAM_INIT;
     ~LzmaDecoder() { lzma_end(&strm); }
 };
-
-// Decodes the declared size in output chunks of at most OutputChunkSize:
-// sink.Buffer() lends the buffer of the next chunk (nullptr: stop), and
-// sink.Deliver() takes what was decoded into it. Throws on a decoder failure
-// or a stream that ends early, after delivering the bytes decoded before.
-template <class Sink>
-void DecodeChunks(lzma_stream& strm, std::uint64_t declared, Sink& sink) {
-    std::uint64_t remaining = declared;
-    while (remaining != 0) {
-        const std::size_t chunk = static_cast<std::size_t>(
-            std::min<std::uint64_t>(remaining, WriteFilesFromLzmaStream::OutputChunkSize));
-        unsigned char* const out = sink.Buffer();
-        if (!out)
-            return;
-        strm.next_out = out;
-        strm.avail_out = chunk;
-        const std::size_t inputBefore = strm.avail_in;
-        const lzma_ret r = lzma_code(&strm, LZMA_RUN);
-        if (r != LZMA_OK && r != LZMA_STREAM_END && r != LZMA_BUF_ERROR)
-            ThrowDecodeError(r);
-        const std::size_t produced = chunk - strm.avail_out;
-        sink.Deliver(out, produced);
-        remaining -= produced;
-        if (remaining == 0)
-            break;
-        // Without these checks a stream that ends early would be asked
-        // for more output forever.
-        const std::string done = std::to_string(declared - remaining) + " of " + std::to_string(declared);
-        if (r == LZMA_STREAM_END)
-            throw InstallError("LzmaDecode() failed: end marker after " + done + " bytes");
-        if (produced == 0 && strm.avail_in == inputBefore)
-            throw InstallError("LzmaDecode() failed: input data ended after " + done + " bytes");
-    }
-}
-
-// One output buffer, each chunk parsed (and its files written) before the
-// next one is decoded.
-struct InlineSink {
-    unsigned char* buffer;
-    PackageRecordParser& parser;
-    unsigned char* Buffer() { return buffer; }
-    void Deliver(const unsigned char* bytes, std::size_t count) { parser.ProcessOutBytes(bytes, count); }
-};
-
-// Decoding on a thread of its own, up to kSlots chunks ahead of the caller,
-// which parses them and writes the files in stream order: the decoder no
-// longer waits for the disk, nor the disk for the decoder. Everything but
-// lzma_code stays on the caller's thread, so the messages, the questions and
-// the file operations come in the same order as with one thread. A failure
-// of the decoder travels in the queue behind the chunks decoded before it and
-// is thrown on the caller's thread once they are written; when the caller
-// fails, the decoder is told to stop and is waited for before the stream and
-// the buffers go away.
-class DecodeAhead {
-public:
-    static constexpr int kSlots = 3;
-    // The decoder needs little stack: no more than this is reserved for it,
-    // rather than the program's default.
-    static constexpr unsigned kStackSize = 256 * 1024;
-
-    DecodeAhead(lzma_stream& strm, std::uint64_t declared)
-        : m_strm(strm), m_declared(declared),
-          m_buffers(new unsigned char[kSlots * WriteFilesFromLzmaStream::OutputChunkSize]),
-          m_free(CreateSemaphoreA(nullptr, kSlots, kSlots, nullptr)),
-          m_filled(CreateSemaphoreA(nullptr, 0, kSlots, nullptr)) {
-        if (m_free && m_filled)
-            m_thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kStackSize, &ThreadMain, this,
-                                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    }
-    ~DecodeAhead() {
-        if (m_thread) {
-            InterlockedExchange(&m_stop, 1);
-            ReleaseSemaphore(m_free, 1, nullptr);
-            WaitForSingleObject(m_thread, INFINITE);
-            CloseHandle(m_thread);
-        }
-        if (m_free)
-            CloseHandle(m_free);
-        if (m_filled)
-            CloseHandle(m_filled);
-    }
-    DecodeAhead(const DecodeAhead&) = delete;
-    DecodeAhead& operator=(const DecodeAhead&) = delete;
-
-    // False when the thread could not be started; the caller decodes itself.
-    bool Started() const { return m_thread != nullptr; }
-
-    // Hands every decoded chunk to the parser, in order, and rethrows the
-    // decoder's failure in its place.
-    void ParseAll(PackageRecordParser& parser) {
-        std::uint64_t parsed = 0;
-        for (int next = 0; parsed != m_declared; next = (next + 1) % kSlots) {
-            WaitForSingleObject(m_filled, INFINITE);
-            const Slot& slot = m_slots[next];
-            parser.ProcessOutBytes(Data(next), slot.count);
-            if (slot.error)
-                std::rethrow_exception(slot.error);
-            parsed += slot.count;
-            ReleaseSemaphore(m_free, 1, nullptr);
-        }
-    }
-
-    // The Sink of DecodeChunks, on the decoding thread.
-    unsigned char* Buffer() {
-        WaitForSingleObject(m_free, INFINITE);
-        return m_stop ? nullptr : Data(m_fill);
-    }
-    void Deliver(const unsigned char*, std::size_t count) { Publish(count, nullptr); }
-
-private:
-    struct Slot {
-        std::size_t count = 0;
-        std::exception_ptr error;
-    };
-
-    unsigned char* Data(int slot) { return m_buffers.get() + slot * WriteFilesFromLzmaStream::OutputChunkSize; }
-
-    void Publish(std::size_t count, std::exception_ptr error) {
-        m_slots[m_fill].count = count;
-        m_slots[m_fill].error = error;
-        m_fill = (m_fill + 1) % kSlots;
-        ReleaseSemaphore(m_filled, 1, nullptr);
-    }
-
-    static unsigned __stdcall ThreadMain(void* self) {
-        static_cast<DecodeAhead*>(self)->Decode();
-        return 0;
-    }
-
-    void Decode() {
-        try {
-            DecodeChunks(m_strm, m_declared, *this);
-        } catch (...) {
-            if (Buffer())
-                Publish(0, std::current_exception());
-        }
-    }
-
-    lzma_stream& m_strm;
-    const std::uint64_t m_declared;
-    std::unique_ptr<unsigned char[]> m_buffers;
-    Slot m_slots[kSlots];
-    int m_fill = 0;  // the slot the decoder fills next
-    volatile LONG m_stop = 0;
-    HANDLE m_free;
-    HANDLE m_filled;
-    HANDLE m_thread = nullptr;
-};
-
-bool SeveralProcessors() {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwNumberOfProcessors > 1;
-}
 
 }  // namespace
 
@@ -268,23 +112,33 @@ void WriteFilesFromLzmaStream::RunFromMemory(const unsigned char* data, std::siz
     if (init != LZMA_OK)
         ThrowDecodeError(init);
 
+    std::unique_ptr<unsigned char[]> out(new unsigned char[OutputChunkSize]);
     m_targetDir = targetDir;
     m_parser.Reset(targetDir, TheInstallParams().uninstallerPath);
 
     decoder.strm.next_in = data + kHeaderSize;
     decoder.strm.avail_in = size - kHeaderSize;
     try {
-        // A second thread pays only with a second processor to run it.
-        std::unique_ptr<DecodeAhead> ahead;
-        if (SeveralProcessors())
-            ahead.reset(new DecodeAhead(decoder.strm, declared));
-        if (ahead && ahead->Started()) {
-            ahead->ParseAll(m_parser);
-        } else {
-            ahead.reset();
-            std::unique_ptr<unsigned char[]> out(new unsigned char[OutputChunkSize]);
-            InlineSink sink{out.get(), m_parser};
-            DecodeChunks(decoder.strm, declared, sink);
+        while (remaining != 0) {
+            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, OutputChunkSize));
+            decoder.strm.next_out = out.get();
+            decoder.strm.avail_out = chunk;
+            const std::size_t inputBefore = decoder.strm.avail_in;
+            const lzma_ret r = lzma_code(&decoder.strm, LZMA_RUN);
+            if (r != LZMA_OK && r != LZMA_STREAM_END && r != LZMA_BUF_ERROR)
+                ThrowDecodeError(r);
+            const std::size_t produced = chunk - decoder.strm.avail_out;
+            m_parser.ProcessOutBytes(out.get(), produced);
+            remaining -= produced;
+            if (remaining == 0)
+                break;
+            // Without these checks a stream that ends early would be asked
+            // for more output forever.
+            const std::string done = std::to_string(declared - remaining) + " of " + std::to_string(declared);
+            if (r == LZMA_STREAM_END)
+                throw InstallError("LzmaDecode() failed: end marker after " + done + " bytes");
+            if (produced == 0 && decoder.strm.avail_in == inputBefore)
+                throw InstallError("LzmaDecode() failed: input data ended after " + done + " bytes");
         }
     } catch (...) {
         m_parser.CloseOpenFile();
