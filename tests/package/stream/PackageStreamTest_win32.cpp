@@ -284,12 +284,12 @@ TEST_F(PackageWriter, OpenFileIsClosedWhenRunFails) {
     writer.Commit();
 }
 
-// Failures while the decoder runs ahead of the files: a file that cannot be
-// created (a folder of its name is in the way) and a stream that ends in the
-// middle of a large file. Either is reported with its own text after what was
-// decoded before it, the files created so far are removed newest first, and
-// no thread is left behind.
-TEST_F(PackageWriter, FailuresWhileDecodingAheadAreReportedInOrderAndRolledBack) {
+// Failures many output chunks into a stream: a file that cannot be created (a
+// folder of its name is in the way) and a stream that ends in the middle of a
+// large file. Either is reported with its own text after what was decoded
+// before it, the files created so far are removed newest first, and no thread
+// is left behind.
+TEST_F(PackageWriter, FailuresInALongStreamAreReportedInOrderAndRolledBack) {
     const int threadsBefore = ThreadCount();
     ASSERT_GT(threadsBefore, 0);
 

@@ -104,8 +104,7 @@ write("rollback.bin", stream(name(b"a.txt") + data(b"A" * 200000) + name(b"b.txt
                              name(b"pre.txt") + data(b"new content") + record(4, b"unknown")))
 write("uninstaller.bin", stream(name(b"x.txt") + record(2, b"") + data(b"UNINSTALLER")))
 
-# Many output chunks after the first file, so that the decoder is well ahead
-# of the files when something fails.
+# Many output chunks after the first file, for failures far into a stream.
 big = text(3 << 20)
 write("expected/big.txt", big)
 long_files = name(b"first.txt") + data(b"first") + name(b"big.txt") + data(big) + \
