@@ -19,13 +19,14 @@
 #include "RiRavLib/StructuredException.h"
 #include "context/CmdLine.h"
 #include "context/InstallParams.h"
+#include "context/Process.h"
+#include "context/ShellFolders.h"
+#include "context/Sites.h"
 #include "installer/PendingStages.h"
 #include "installer/ProductShortcuts.h"
-#include "context/Process.h"
 #include "installer/ServerInstallCommand.h"
 #include "installer/SettingsFileAssociation.h"
-#include "context/Sites.h"
-#include "context/ShellFolders.h"
+#include "installer/StageTimes.h"
 #include "installer/StartupChecks.h"
 #include "installer/UninstallExistingSite.h"
 #include "installer/Usage.h"
@@ -84,6 +85,7 @@ int RunInstallation()
     params.attach(cmdLine);
 
     CheckInstallerIntegrity();
+    MarkStage("checked");
 
     if (!params.interactive) {
         params.parse(kBaseSiteName, TheInstallEnvironment());
@@ -118,7 +120,9 @@ int RunInstallation()
 
     CreateDirectoryStep installDirStep(params.installDir, false);
     WriteFilesFromLzmaStream packageFiles;
+    MarkStage("package");
     packageFiles.Run(kPackageResource, params.installDir);
+    MarkStage("packaged");
     InstallFileStep uninstallerStep(kUninstallerResource, "");
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
@@ -136,8 +140,10 @@ int RunInstallation()
     UninstallerRegistrationStep uninstallEntry(
         site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
 
+    MarkStage("server");
     const unsigned long serverResult = RunProcessAndWait(
         ServerInstallCommand(params.mainExePath, params.force, params.interactive, settingsFile), true, false);
+    MarkStage("served");
     if (serverResult != 0)
         throw SilentExit{static_cast<int>(serverResult)};
 
@@ -167,6 +173,7 @@ int RunInstallation()
 
 int main()
 {
+    MarkStage("entry");
     int exitCode = 0;
     try {
         InstallStructuredExceptionTranslator();
@@ -191,5 +198,7 @@ int main()
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
+    MarkStage("done");
+    WriteStageTimes();
     return exitCode;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# make bench: figures and ratios of the installer's hot paths, printed, never
+# make bench: figures and ratios of the installer's hot paths and of the whole
+# installation against a peer installer and the decode limit, printed, never
 # stored. Needs the host build (tools) and the Windows build (bench programs);
 # HOST_BUILD and WIN32_BUILD name other build trees.
 set -euo pipefail
@@ -66,3 +67,6 @@ rm -rf "$out_dir"
 
 # --- Integrity check --------------------------------------------------------
 HOST_BUILD=$host WIN32_BUILD=$win "$root/scripts/bench-integrity.sh"
+
+# --- The whole installation --------------------------------------------------
+HOST_BUILD=$host WIN32_BUILD=$win "$root/scripts/bench-install.sh"

@@ -9,7 +9,7 @@ packages=(
   cmake make ninja-build g++ pkg-config xz-utils dpkg-dev python3 bc
   g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
   wine wine32:i386 wine64
-  xvfb xauth x11-apps
+  xvfb xauth x11-apps nsis
   libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
   osslsigncode openssl
 )

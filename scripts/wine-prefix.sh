@@ -34,7 +34,8 @@ create() {
 # A server that stays when its last program ends. wineserver -p returns at
 # once when a server of the prefix runs already (it is then told to persist).
 keep_alive() {
-  wineserver -p
+  # A server that runs already makes it exit with 2; it persists all the same.
+  wineserver -p || true
   # Bring up the prefix's system processes and its desktop now. The desktop
   # process lives as long as the server and inherits the inheritable handles
   # of whichever program starts it: started by a test, it would hold that

@@ -2,6 +2,7 @@
 // own resources (fixtures.rc): broken and good package streams, the real
 // package built by vantrel-pack, a zlib-compressed file and a rich text.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ const std::string kFixtures = FIXTURE_DIR;
 
 enum Fixture {
     Short12 = 201, Empty13, Props225, Props224, Lc4Pb4, Dict0, SizeUnknown, Corrupt, Truncated,
-    EarlyMarker, RealPackage, Subfolder, Escape, Rollback, Uninstaller,
+    EarlyMarker, RealPackage, Subfolder, Escape, Rollback, Uninstaller, Long, LongTruncated,
     ZlibGood = 220, ZlibBadAdler,
     RichText = 230,
 };
@@ -57,6 +58,22 @@ std::vector<std::string> Listing(const std::string& dir) {
     FindClose(h);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Threads of this process: the writer must not leave one behind.
+int ThreadCount() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    int count = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
 }
 
 void RemoveTree(const std::string& dir) {
@@ -265,6 +282,69 @@ TEST_F(PackageWriter, OpenFileIsClosedWhenRunFails) {
     for (const std::string& p : writer.CreatedFiles())
         EXPECT_TRUE(DeleteFileA(p.c_str())) << p << " " << GetLastError();
     writer.Commit();
+}
+
+// Failures many output chunks into a stream: a file that cannot be created (a
+// folder of its name is in the way) and a stream that ends in the middle of a
+// large file. Either is reported with its own text after what was decoded
+// before it, the files created so far are removed newest first, and no thread
+// is left behind.
+TEST_F(PackageWriter, FailuresInALongStreamAreReportedInOrderAndRolledBack) {
+    const int threadsBefore = ThreadCount();
+    ASSERT_GT(threadsBefore, 0);
+
+    ASSERT_TRUE(CreateDirectoryA(Path("big.txt").c_str(), nullptr));
+    TheInstallParams().force = true;  // past the overwrite question to the creation
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunUncommitted(Long), "Error creating target installation file '" + Path("big.txt") +
+                                        "' - CreateFile() failed with the following error: " +
+                                        DescribeWindowsError(ERROR_ACCESS_DENIED));
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Rollback: removing previously created " + Path("first.txt")), std::string::npos) << out;
+    EXPECT_EQ(out.find("last.txt"), std::string::npos) << out;
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.txt"});
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    ASSERT_TRUE(RemoveDirectoryA(Path("big.txt").c_str()));
+    TheInstallParams().force = false;
+
+    ::testing::internal::CaptureStdout();
+    std::string error;
+    std::vector<std::string> created;
+    {
+        WriteFilesFromLzmaStream writer;
+        try {
+            writer.Run(LongTruncated, dir);
+        } catch (const InstallError& e) {
+            error = e.what();
+        }
+        created = writer.CreatedFiles();
+    }
+    out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error.rfind("LzmaDecode() failed: input data ended after ", 0), 0u) << error;
+    EXPECT_EQ(created, (std::vector<std::string>{Path("first.txt"), Path("big.txt")}));
+    const std::size_t big = out.find("Rollback: removing previously created " + Path("big.txt"));
+    const std::size_t first = out.find("Rollback: removing previously created " + Path("first.txt"));
+    ASSERT_NE(big, std::string::npos) << out;
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_LT(big, first) << out;
+    EXPECT_TRUE(Listing(dir).empty());
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST_F(PackageWriter, LongStreamIsWrittenWhole) {
+    ::testing::internal::CaptureStdout();
+    {
+        WriteFilesFromLzmaStream writer;
+        writer.Run(Long, dir);
+        writer.Commit();
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"big.txt", "first.txt", "last.txt"}));
+    EXPECT_EQ(ReadFile(Path("first.txt")), "first");
+    EXPECT_EQ(ReadFile(Path("big.txt")), ReadFile(kFixtures + "\\expected\\big.txt"));
+    EXPECT_EQ(ReadFile(Path("last.txt")), "last");
+    EXPECT_LT(out.find("Installing " + Path("first.txt")), out.find("Installing " + Path("big.txt"))) << out;
+    EXPECT_LT(out.find("Installing " + Path("big.txt")), out.find("Installing " + Path("last.txt"))) << out;
 }
 
 TEST(PackageResources, MissingResourceNamesTheFailedCall) {

@@ -104,6 +104,15 @@ write("rollback.bin", stream(name(b"a.txt") + data(b"A" * 200000) + name(b"b.txt
                              name(b"pre.txt") + data(b"new content") + record(4, b"unknown")))
 write("uninstaller.bin", stream(name(b"x.txt") + record(2, b"") + data(b"UNINSTALLER")))
 
+# Many output chunks after the first file, for failures far into a stream.
+big = text(3 << 20)
+write("expected/big.txt", big)
+long_files = name(b"first.txt") + data(b"first") + name(b"big.txt") + data(big) + \
+    name(b"last.txt") + data(b"last")
+whole_long = stream(long_files, dict_field=1 << 20, dict_size=1 << 20)
+write("long.bin", whole_long)
+write("longtruncated.bin", whole_long[:13 + (len(whole_long) - 13) // 2])
+
 # The real package: files of every kind, several crossing the 128 KiB
 # output chunks, one empty.
 write("payload/Vantrel.exe", noise(150000))
