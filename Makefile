@@ -21,7 +21,7 @@ SIGNED      := build/signed/VantrelInstaller.exe
 SIGN_CERT   ?= $(if $(SIGN_PKCS12),,signing/cert.pem)
 SIGN_KEY    ?= $(if $(SIGN_PKCS12),,signing/key.pem)
 
-.PHONY: demo test bench bootstrap deps host win32 host-asan fuzz-build fuzz sign clean
+.PHONY: demo test bench bootstrap deps host win32 host-asan fuzz-build fuzz fuzz-coverage sign clean
 
 demo: win32
 	scripts/demo.sh
@@ -31,6 +31,10 @@ test: host win32 host-asan fuzz-build
 
 fuzz: fuzz-build
 	scripts/run-fuzz.sh $(FUZZ_SECONDS)
+
+# What the fuzz corpora reach of each parser (llvm-cov report).
+fuzz-coverage: bootstrap
+	scripts/fuzz-coverage.sh
 
 bench: host win32
 	scripts/bench.sh

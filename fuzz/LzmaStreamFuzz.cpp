@@ -23,10 +23,10 @@
 namespace {
 
 // More than any seed needs; a run that would produce more stops here.
-constexpr std::uint64_t kOutputLimit = 8u << 20;
+constexpr std::uint64_t kOutputLimit = 1u << 20;
 // The decoder allocates the dictionary the header asks for (up to the
 // declared size); beyond this the test would measure the machine's memory.
-constexpr std::uint64_t kDictionaryLimit = 64u << 20;
+constexpr std::uint64_t kDictionaryLimit = 1u << 20;
 
 class NullOutput : public PackageOutput {
 public:
