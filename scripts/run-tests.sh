@@ -9,10 +9,11 @@ cd "$root"
 ctest --test-dir build/host --output-on-failure -j"$(nproc)"
 
 # The same host tests under the address and undefined-behaviour sanitizers.
-# An allocation the sanitizer's allocator refuses must reach the program as
-# the failure it handles (std::bad_alloc), not end the test.
+# A malloc the sanitizer's allocator refuses returns null, as the C library's
+# would. Its operator new, though, ends the program instead of calling the
+# new-handler, so the handler's own test runs in the plain build only.
 ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/host-asan --output-on-failure -j"$(nproc)"
+  ctest --test-dir build/host-asan --output-on-failure -j"$(nproc)" -E '^InstallNewHandler\.'
 
 # Each fuzz target for a few seconds, from the same seed each time: a crash or
 # a broken invariant fails the run. `make fuzz` runs them for longer.
