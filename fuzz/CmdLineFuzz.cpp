@@ -12,6 +12,14 @@
 
 namespace {
 
+std::vector<std::wstring> Tokens(const CmdLine& line)
+{
+    std::vector<std::wstring> tokens;
+    for (const CmdLine::Occurrence& o : line.occurrences())
+        tokens.push_back((o.isOption ? L"-" : L"") + o.name + (o.hasValue ? L"=" + o.value : L""));
+    return tokens;
+}
+
 void Check(CmdLine& line, unsigned flags, size_t textLength)
 {
     // No token is longer than the text; a positional never looks like an
@@ -68,8 +76,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned flags = (data[0] & 7) | ((data[0] & 8) ? CmdLine::CaseSensitiveNames : 0) |
                            ((data[0] & 16) ? CmdLine::WipeText : 0);
     const unsigned form = data[1] % 4;
+    const bool long_ = (data[1] & 0xF0) == 0xF0;  // one input in 16: these are slow
     data += 2;
     size -= 2;
+
+    // Near the length limit: the text repeated to 65535 units, give or take
+    // the last byte's worth.
+    if (long_ && size > 1) {
+        const int delta = static_cast<int>(data[size - 1]) - 128;
+        const size_t length = static_cast<size_t>(static_cast<int>(CmdLine::MaxLength) + delta);
+        std::wstring text;
+        text.reserve(length);
+        while (text.size() < length)
+            for (size_t i = 0; i + 1 < size && text.size() < length; ++i)
+                text.push_back(static_cast<wchar_t>(data[i]));
+        bool refused = false;
+        try {
+            CmdLine line(text, flags);
+            for (const CmdLine::Occurrence& o : line.occurrences())
+                FUZZ_CHECK(o.name.size() + o.value.size() <= length);
+        } catch (const CmdLine::Err&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused == (length > CmdLine::MaxLength));
+        return 0;
+    }
 
     try {
         if (form == 0 || form == 1) {
@@ -84,10 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::vector<wchar_t> buffer(text.begin(), text.end());
                 buffer.push_back(0);
                 const size_t length = std::wstring(buffer.data()).size();
+                const std::wstring terminated(buffer.data());
                 CmdLine line(buffer.data(), flags);
                 if (flags & CmdLine::WipeText)
                     for (size_t i = 0; i < length; ++i)
                         FUZZ_CHECK(buffer[i] == 0);
+                // Every constructor ends in the same parse.
+                CmdLine same(terminated, flags);
+                FUZZ_CHECK(Tokens(line) == Tokens(same));
                 Check(line, flags, length);
             }
         } else {
@@ -100,10 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 buffer.push_back(0);
                 const size_t length = std::string(buffer.data()).size();
                 const size_t wideLength = WideFromAnsi(std::string(buffer.data())).size();
+                const std::string terminated(buffer.data());
                 CmdLine line(buffer.data(), flags);
                 if (flags & CmdLine::WipeText)
                     for (size_t i = 0; i < length; ++i)
                         FUZZ_CHECK(buffer[i] == 0);
+                CmdLine same(WideFromAnsi(terminated), flags);
+                FUZZ_CHECK(Tokens(line) == Tokens(same));
+                FUZZ_CHECK(line.ansiText() == terminated);
                 Check(line, flags, wideLength);
             }
         }

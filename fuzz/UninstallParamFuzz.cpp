@@ -11,6 +11,7 @@
 #include "uninstaller/Uninstallation.h"
 #include "RiRavLib/Path.h"
 #include "transaction/UninstallParam.h"
+#include "context/CmdLine.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
@@ -96,8 +97,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool writable = true;
     for (const UninstallAction& a : reading.actions)
         writable = writable && a.value.find('"') == std::string::npos;
-    if (writable)
-        FUZZ_CHECK(ReadUninstallParam(Written(reading.actions)).actions == reading.actions);
+    if (writable) {
+        const std::string written = Written(reading.actions);
+        FUZZ_CHECK(ReadUninstallParam(written).actions == reading.actions);
+        // A string longer than the splitter takes at once is read in pieces
+        // cut between tokens: nothing may be lost or changed at the cuts.
+        if ((data[0] & 0xE0) == 0xE0 && !written.empty()) {
+            std::string longParam;
+            std::vector<UninstallAction> repeated;
+            while (longParam.size() <= 2 * CmdLine::MaxLength) {
+                longParam += written;
+                repeated.insert(repeated.end(), reading.actions.begin(), reading.actions.end());
+            }
+            FUZZ_CHECK(ReadUninstallParam(longParam).actions == repeated);
+        }
+    }
 
     // The entry key: the fixed one, or the first key the string names.
     std::string entry = kEntry;

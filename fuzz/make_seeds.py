@@ -39,6 +39,7 @@ def main(root):
             "utf16": b"\x07\x00" + '"C:\\a b\\x.exe" -site=Vantrel-\u00e9 -noRollback "-settings=C:\\s \\"q\\".cfg"'.encode("utf-16-le"),
             "quotes": b"\x03\x02" + b'a "b\\"c" d\\\\\\\\"e f" "g""h" \\\\\\"',
             "wipe": b"\x1f\x03" + b"prog -Secret=pw -secret=PW2 /x=1 - -= x",
+            "long": b"\x07\xf0" + b'a -b="c d" ' + b"\x81",
         },
         "package_records": {
             "files": b"\x01" + records,
@@ -79,6 +80,7 @@ def main(root):
                 b' "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel"'),
             "failing": b"\x7f" + b' "-delFile=C:\\x" "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Site" "-delFile=C:\\y"',
             "unknown": b"\x03" + b' "-future=1" stray "-delDir=C:\\d" -delFile',
+            "long": b"\xe1" + b' "-delFile=C:\\a b" "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Site"',
         },
     }
     for target, files in seeds.items():
