@@ -28,6 +28,49 @@ def lzma_alone(content, props=0x5D, dict_size=1 << 16):
     return packed[:5] + struct.pack("<Q", len(content)) + packed[13:]
 
 
+def pe_file(magic=0x10B, cert=None, stamped=False, rva_count=16):
+    """A minimal PE header, the stamp block behind it, and optionally a
+    certificate table at the end ("end"), or an entry that points elsewhere
+    ("outside"). With stamped, the slot holds the digest the scanner computes."""
+    pe = 0x40
+    optional = pe + 24
+    optional_size = 0xE0 if magic == 0x10B else 0xF0
+    count_at, directory_at = (92, 96) if magic == 0x10B else (108, 112)
+    entry = optional + directory_at + 32
+    head = bytearray(optional + optional_size)
+    head[0:2] = b"MZ"
+    head[0x3C:0x40] = struct.pack("<I", pe)
+    head[pe:pe + 4] = b"PE\0\0"
+    head[pe + 20:pe + 22] = struct.pack("<H", optional_size)
+    head[optional:optional + 2] = struct.pack("<H", magic)
+    head[optional + 64:optional + 68] = b"\x12\x34\x56\x78"  # checksum, not hashed
+    head[optional + count_at:optional + count_at + 4] = struct.pack("<I", rva_count)
+    body = bytes(head) + b"code" + MARKER + MARKER + b"\xff" + bytes(20) + b"\xff" * 12 + b"data" * 3
+    table = b""
+    if cert == "end":
+        table = b"\x10\x00\x00\x00\x00\x02\x02\x00" + bytes(8)
+        body = bytearray(body)
+        body[entry:entry + 8] = struct.pack("<II", len(body), len(table))
+    elif cert == "outside":
+        body = bytearray(body)
+        body[entry:entry + 8] = struct.pack("<II", len(body) + 100, 16)
+    body = bytearray(body) + table
+    if stamped:
+        import hashlib
+        slot = bytes(body).index(MARKER + MARKER + b"\xff") + 2 * len(MARKER) + 1
+        skip = [(optional + 64, 4), (slot, 32)]
+        if rva_count > 4:
+            skip.append((entry, 8))
+        if table:
+            skip.append((len(body) - len(table), len(table)))
+        keep = bytearray()
+        for i, b in enumerate(body):
+            if not any(o <= i < o + n for o, n in skip):
+                keep.append(b)
+        body[slot:slot + 20] = hashlib.sha1(bytes(keep)).digest()
+    return bytes(body)
+
+
 def main(root):
     records = (record(1, b"Vantrel.exe") + record(101, b"MZ" + bytes(40)) +
                record(1, b"docs\\readme.txt") + record(101, b"hello") + record(101, b" again") +
@@ -63,6 +106,12 @@ def main(root):
             "straddle": struct.pack("<H", 16384 - 64 - 4) + b"\x00" + b"head" + MARKER + MARKER + b"\xff" + bytes(32),
             "failing": b"\x00\x00\x04" + MARKER + b"\xff" + bytes(32),
             "shortslot": b"\x00\x00\x00" + MARKER + b"\xff" + bytes(10),
+            "pe32": b"\x00\x00\x00" + pe_file(),
+            "pe32plus": b"\x00\x00\x00" + pe_file(magic=0x20B),
+            "pe_fewdirs": b"\x00\x00\x00" + pe_file(rva_count=4),
+            "signed": b"\x00\x00\x00" + pe_file(cert="end"),
+            "signed_stamped": b"\x00\x00\x00" + pe_file(cert="end", stamped=True),
+            "misplaced": b"\x00\x00\x00" + pe_file(cert="outside"),
         },
         "registry_data": {
             "list": b"a\0b\0\0",
