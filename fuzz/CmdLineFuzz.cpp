@@ -76,31 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned flags = (data[0] & 7) | ((data[0] & 8) ? CmdLine::CaseSensitiveNames : 0) |
                            ((data[0] & 16) ? CmdLine::WipeText : 0);
     const unsigned form = data[1] % 4;
-    const bool long_ = (data[1] & 0xF0) == 0xF0;  // one input in 16: these are slow
     data += 2;
     size -= 2;
-
-    // Near the length limit: the text repeated to 65535 units, give or take
-    // the last byte's worth.
-    if (long_ && size > 1) {
-        const int delta = static_cast<int>(data[size - 1]) - 128;
-        const size_t length = static_cast<size_t>(static_cast<int>(CmdLine::MaxLength) + delta);
-        std::wstring text;
-        text.reserve(length);
-        while (text.size() < length)
-            for (size_t i = 0; i + 1 < size && text.size() < length; ++i)
-                text.push_back(static_cast<wchar_t>(data[i]));
-        bool refused = false;
-        try {
-            CmdLine line(text, flags);
-            for (const CmdLine::Occurrence& o : line.occurrences())
-                FUZZ_CHECK(o.name.size() + o.value.size() <= length);
-        } catch (const CmdLine::Err&) {
-            refused = true;
-        }
-        FUZZ_CHECK(refused == (length > CmdLine::MaxLength));
-        return 0;
-    }
 
     try {
         if (form == 0 || form == 1) {

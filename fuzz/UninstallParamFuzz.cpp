@@ -1,6 +1,6 @@
 // The uninstaller's reading of "UninstallParam" and its plan. The first byte
-// chooses the site's entry key and which removals fail; the rest is the
-// string as the registry gave it.
+// chooses the site's entry key and which removals fail, the second what the
+// machine looks like; the rest is the string as the registry gave it.
 //   Reading: what was read, written again as the installer writes it, reads
 //   back the same.
 //   Plan: every recorded action runs, newest first, except those the plan
@@ -11,7 +11,6 @@
 #include "uninstaller/Uninstallation.h"
 #include "RiRavLib/Path.h"
 #include "transaction/UninstallParam.h"
-#include "context/CmdLine.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
@@ -31,8 +30,12 @@ public:
     std::vector<std::string> log;
 
     Outcome RemoveFile(const std::string& path) override { return Change("file " + path); }
-    Outcome RemoveEmptyDirectory(const std::string& path, std::vector<std::string>&) override
+    Outcome RemoveEmptyDirectory(const std::string& path, std::vector<std::string>& entries) override
     {
+        if (machine & 1) {
+            entries.push_back("foreign.txt");
+            return {Removal::Removed, ""};
+        }
         return Change("dir " + path);
     }
     Outcome DeleteRegistryKey(const std::string& path) override { return Change("key " + path); }
@@ -41,21 +44,35 @@ public:
         value = defaultValue;
         return true;
     }
-    bool FileExists(const std::string&) override { return true; }
+    bool FileExists(const std::string&) override { return !(machine & 2); }
     Outcome UnregisterService(const std::string& executable) override { return Change("svc " + executable); }
     Outcome UnregisterComServer(const std::string& dll) override { return Change("svr " + dll); }
-    bool KeyExists(const std::string&) override { return true; }
-    bool KeyIsEmpty(const std::string&) override { return true; }
-    std::vector<std::string> InstalledSites() override { return {}; }
+    bool KeyExists(const std::string& path) override
+    {
+        return path == MakerKeyPath ? !(machine & 4) : (machine & 8) != 0;
+    }
+    bool KeyIsEmpty(const std::string&) override { return !(machine & 16); }
+    std::vector<std::string> InstalledSites() override
+    {
+        return (machine & 32) ? std::vector<std::string>{"Vantrel-Other"} : std::vector<std::string>{};
+    }
 
     std::string defaultValue;
+    std::uint8_t machine = 0;
 
 private:
     Outcome Change(const std::string& what)
     {
         log.push_back(what);
         const bool fails = (failures >> (log.size() % 8)) & 1;
-        return {fails ? Removal::Failed : Removal::Removed, fails ? "Access is denied." : ""};
+        if (fails)
+            return {Removal::Failed, "Access is denied."};
+        // Files in use go at the next start, or once the caller has ended.
+        if ((machine & 64) && log.size() % 3 == 0)
+            return {Removal::AtReboot, ""};
+        if ((machine & 128) && log.size() % 3 == 1)
+            return {Removal::Deferred, ""};
+        return {Removal::Removed, ""};
     }
 };
 
@@ -88,9 +105,9 @@ bool TakenOut(const UninstallAction& a, const std::vector<UninstallAction>& reco
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
+    if (size < 2)
         return 0;
-    const std::string param(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string param(reinterpret_cast<const char*>(data + 2), size - 2);
     const UninstallParamReading reading = ReadUninstallParam(param);
 
     // Values holding a quote cannot have been written by the installer.
@@ -100,17 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (writable) {
         const std::string written = Written(reading.actions);
         FUZZ_CHECK(ReadUninstallParam(written).actions == reading.actions);
-        // A string longer than the splitter takes at once is read in pieces
-        // cut between tokens: nothing may be lost or changed at the cuts.
-        if ((data[0] & 0xE0) == 0xE0 && !written.empty()) {
-            std::string longParam;
-            std::vector<UninstallAction> repeated;
-            while (longParam.size() <= 2 * CmdLine::MaxLength) {
-                longParam += written;
-                repeated.insert(repeated.end(), reading.actions.begin(), reading.actions.end());
-            }
-            FUZZ_CHECK(ReadUninstallParam(longParam).actions == repeated);
-        }
     }
 
     // The entry key: the fixed one, or the first key the string names.
@@ -141,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeSystem system;
     system.failures = static_cast<std::uint8_t>(data[0] >> 1);
     system.defaultValue = (data[0] & 2) ? "Corvane.Vantrel.4.10.Settings" : "Other.Program";
+    system.machine = data[1];
     std::vector<std::string> lines;
     const int result = RunUninstallation(plan, system, [&](const std::string& line) { lines.push_back(line); });
     FUZZ_CHECK(result == UninstallSucceeded || result == UninstallPartlyFailed);

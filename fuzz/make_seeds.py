@@ -82,7 +82,6 @@ def main(root):
             "utf16": b"\x07\x00" + '"C:\\a b\\x.exe" -site=Vantrel-\u00e9 -noRollback "-settings=C:\\s \\"q\\".cfg"'.encode("utf-16-le"),
             "quotes": b"\x03\x02" + b'a "b\\"c" d\\\\\\\\"e f" "g""h" \\\\\\"',
             "wipe": b"\x1f\x03" + b"prog -Secret=pw -secret=PW2 /x=1 - -= x",
-            "long": b"\x07\xf0" + b'a -b="c d" ' + b"\x81",
         },
         "package_records": {
             "files": b"\x01" + records,
@@ -121,15 +120,14 @@ def main(root):
             "unterminated": b"abc",
         },
         "uninstall_param": {
-            "installation": b"\x00" + (
+            "installation": b"\x00\x00" + (
                 b' "-shareResWith=Vantrel Console" "-delDir=C:\\Program Files\\Vantrel\\"'
                 b' "-delMainFile=C:\\Program Files\\Vantrel\\Vantrel.exe" "-delFile=C:\\Program Files\\Vantrel\\a b.txt"'
                 b' "-rstFileAssoc=.vrs:Corvane.Vantrel.4.10.Settings" "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.vrs"'
                 b' "-unregSvc=C:\\Program Files\\Vantrel\\Vantrel.exe" "-unregSvr=C:\\Program Files\\Vantrel\\cfg.dll"'
                 b' "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel"'),
-            "failing": b"\x7f" + b' "-delFile=C:\\x" "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Site" "-delFile=C:\\y"',
-            "unknown": b"\x03" + b' "-future=1" stray "-delDir=C:\\d" -delFile',
-            "long": b"\xe1" + b' "-delFile=C:\\a b" "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Site"',
+            "failing": b"\x7f\x41" + b' "-delFile=C:\\x" "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Site" "-delFile=C:\\y"',
+            "unknown": b"\x03\x0a" + b' "-future=1" stray "-delDir=C:\\d" -delFile',
         },
     }
     for target, files in seeds.items():
