@@ -4,6 +4,14 @@
 HOST_BUILD  := build/host
 WIN32_BUILD := build/win32
 CMAKE_GEN   := -G Ninja
+# The host tests once more with the address and undefined-behaviour
+# sanitizers, and the fuzz targets (clang, libFuzzer): build folders of their
+# own, so that the host build stays as it is.
+ASAN_BUILD  := build/host-asan
+FUZZ_BUILD  := build/fuzz
+SANITIZE    := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+# `make fuzz`: every fuzz target for FUZZ_SECONDS seconds, one after another.
+FUZZ_SECONDS ?= 600
 
 # `make sign`: the stamped installer signed with Authenticode into
 # build/signed/. Certificate and key: SIGN_CERT=cert.pem SIGN_KEY=key.pem, or
@@ -13,13 +21,20 @@ SIGNED      := build/signed/VantrelInstaller.exe
 SIGN_CERT   ?= $(if $(SIGN_PKCS12),,signing/cert.pem)
 SIGN_KEY    ?= $(if $(SIGN_PKCS12),,signing/key.pem)
 
-.PHONY: demo test bench bootstrap deps host win32 sign clean
+.PHONY: demo test bench bootstrap deps host win32 host-asan fuzz-build fuzz fuzz-coverage sign clean
 
 demo: win32
 	scripts/demo.sh
 
-test: host win32
+test: host win32 host-asan fuzz-build
 	scripts/run-tests.sh
+
+fuzz: fuzz-build
+	scripts/run-fuzz.sh $(FUZZ_SECONDS)
+
+# What the fuzz corpora reach of each parser (llvm-cov report).
+fuzz-coverage: bootstrap
+	scripts/fuzz-coverage.sh
 
 bench: host win32
 	scripts/bench.sh
@@ -33,6 +48,17 @@ deps: bootstrap
 host: bootstrap
 	@[ -f $(HOST_BUILD)/build.ninja ] || cmake -S . -B $(HOST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(HOST_BUILD)
+
+host-asan: bootstrap
+	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
+	@cmake --build $(ASAN_BUILD)
+
+fuzz-build: bootstrap
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S fuzz -B $(FUZZ_BUILD) $(CMAKE_GEN) \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 >/dev/null
+	@cmake --build $(FUZZ_BUILD)
 
 # The Windows build runs the host tools (package builder, stamping tool).
 win32: deps host

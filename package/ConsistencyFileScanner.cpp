@@ -85,6 +85,7 @@ void ConsistencyFileScanner::LocateSigningFields(const unsigned char* head, std:
         return;
     const std::uint32_t optionalSize = U16(head + pe + 20);
     const std::uint32_t optional = pe + 24;
+    m_peHeaders = {pe, std::min(headSize - pe, 24 + optionalSize)};
     if (headSize - optional < optionalSize || optionalSize < 68)
         return;
     std::uint32_t countAt = 0, directoryAt = 0;
@@ -140,6 +141,7 @@ bool ConsistencyFileScanner::ReadBlock(unsigned char* block, std::uint32_t& size
 bool ConsistencyFileScanner::Scan()
 {
     m_leftOut.clear();
+    m_peHeaders = {0, 0};
     m_certTable = ConsistencyCertTable::Absent;
     m_digestOffset = 0;
     std::memset(m_storedDigest, 0, sizeof m_storedDigest);
@@ -264,6 +266,12 @@ void ConsistencyFileScanner::Stamp()
             throw ConsistencyErr("The certificate table entry of the file does not point at the end of the file", 0);
         throw ConsistencyErr("A consistency marker could not be found in the file", 0);
     }
+    // The scan reads the PE headers to decide what it leaves out: a digest
+    // written into them would change that decision, and the stamped file
+    // would fail its own check. No linker puts data there.
+    if (m_digestOffset < std::uint64_t{m_peHeaders.offset} + m_peHeaders.size &&
+        m_peHeaders.offset < std::uint64_t{m_digestOffset} + kConsistencyDigestSize)
+        throw ConsistencyErr("The digest slot of the file lies inside its PE headers", 0);
     if (m_certTable == ConsistencyCertTable::AtEnd) {
         // The slot is covered by the signature: a signed file may only be
         // stamped again when that changes nothing.

@@ -86,10 +86,11 @@ public:
 
     // The stamping tool's use: `Scan`, then `Apply`. Refuses (ConsistencyErr,
     // file unchanged) a file without the stamped structure, one whose
-    // certificate-table entry is misplaced, and a signed file whose slot
-    // would change, since that would break its signature. An unsigned PE
-    // file is first padded with zeros to a multiple of 8 bytes, as a signer
-    // would pad it, so that signing adds nothing but the table.
+    // certificate-table entry is misplaced, one whose slot lies inside its PE
+    // headers, and a signed file whose slot would change, since that would
+    // break its signature. An unsigned PE file is first padded with zeros to
+    // a multiple of 8 bytes, as a signer would pad it, so that signing adds
+    // nothing but the table.
     void Stamp();
 
     bool DigestsMatch() const;
@@ -117,6 +118,8 @@ private:
     unsigned char m_computedDigest[kConsistencyDigestSize] = {};
     unsigned char m_storedDigest[kConsistencyDigestSize] = {};
     std::vector<ConsistencyRegion> m_leftOut;
+    // The PE headers the scan read to find the fields above, if it found any.
+    ConsistencyRegion m_peHeaders = {0, 0};
     ConsistencyCertTable m_certTable = ConsistencyCertTable::Absent;
     // The file position, and where the hashed part of the file ends (the
     // start of the certificate table, or the end of the file).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need: the MinGW-w64
-# cross compiler, Wine (32-bit), Xvfb, the host libraries and tools, and the
+# cross compiler, Wine (32-bit), Xvfb, the host libraries and tools, clang
+# with libFuzzer and the sanitizer runtimes (the fuzz targets), and the
 # Authenticode signer with OpenSSL (make sign, and the signed-installer test).
 # Does nothing when everything is already there.
 set -euo pipefail
@@ -11,6 +12,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth x11-apps nsis
   libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev llvm-14
   osslsigncode openssl
 )
 

@@ -735,4 +735,40 @@ TEST(ConsistencyFileScanner, FailedPaddingWriteRaisesConsistencyErr)
     }
 }
 
+// A stamp block inside the PE headers, its slot over the certificate-table
+// entry of a PE32+ header. The scan finds it, but a digest written there
+// would turn the entry into a misplaced table, and the stamped file would
+// fail its own check: the stamping refuses it and leaves the file as it was.
+TEST(ConsistencyFileScanner, StampRefusesASlotInsideThePeHeaders)
+{
+    Bytes f(0x200, 0);
+    f[0] = 'M';
+    f[1] = 'Z';
+    pe::Put32(f, 0x3C, 0x40);
+    f[0x40] = 'P';
+    f[0x41] = 'E';
+    pe::Put16(f, 0x40 + 20, pe::OptionalSize(pe::kPe32Plus));
+    const std::size_t optional = 0x40 + 24;
+    pe::Put16(f, optional, pe::kPe32Plus);
+    const std::size_t markerAt = 0x62;
+    std::copy(kMarker.begin(), kMarker.end(), f.begin() + markerAt);
+    f[markerAt + kMarker.size()] = 0xFF;
+    const std::size_t slot = markerAt + kMarker.size() + 1;
+    const std::size_t entry = optional + 144;
+    ASSERT_TRUE(slot < entry && entry < slot + 20);
+
+    MemoryFile file(f);
+    ConsistencyFileScanner scanner(file);
+    ASSERT_TRUE(scanner.Scan());
+    ASSERT_EQ(scanner.CertTable(), ConsistencyCertTable::Absent);
+    try {
+        scanner.Stamp();
+        FAIL() << "stamped";
+    } catch (const ConsistencyErr& e) {
+        EXPECT_STREQ(e.what(), "The digest slot of the file lies inside its PE headers");
+        EXPECT_EQ(e.ErrorCode(), 0u);
+    }
+    EXPECT_EQ(file.bytes, f);
+}
+
 }  // namespace

@@ -1,0 +1,147 @@
+#include "package/LzmaPackageDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <lzma.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RiRavLib/Exceptions.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// An LZMA-alone stream as the package builder writes it: the size stated in
+// the header, an end marker behind the data (never read).
+Bytes Pack(const std::string& content, std::uint32_t dictSize = 1u << 16) {
+    lzma_options_lzma options;
+    EXPECT_FALSE(lzma_lzma_preset(&options, 1));
+    options.dict_size = dictSize;
+    lzma_stream strm = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&strm, &options), LZMA_OK);
+    Bytes packed(content.size() + content.size() / 2 + 1024);
+    strm.next_in = reinterpret_cast<const std::uint8_t*>(content.data());
+    strm.avail_in = content.size();
+    strm.next_out = packed.data();
+    strm.avail_out = packed.size();
+    EXPECT_EQ(lzma_code(&strm, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(packed.size() - strm.avail_out);
+    lzma_end(&strm);
+    for (int i = 0; i < 8; ++i)
+        packed[5 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(content.size()) >> (8 * i));
+    return packed;
+}
+
+void SetDeclaredSize(Bytes& packed, std::uint64_t size) {
+    for (int i = 0; i < 8; ++i)
+        packed[5 + i] = static_cast<unsigned char>(size >> (8 * i));
+}
+
+// Decodes the whole stream; the failure text, if any, goes to error.
+std::string DecodeAll(const Bytes& packed, std::size_t chunkSize, std::string& error,
+                      std::vector<std::size_t>* chunks = nullptr) {
+    std::string out;
+    try {
+        LzmaPackageDecoder decoder(packed.data(), packed.size(), chunkSize);
+        const unsigned char* chunk = nullptr;
+        std::size_t count = 0;
+        while (decoder.Next(chunk, count)) {
+            out.append(reinterpret_cast<const char*>(chunk), count);
+            if (chunks)
+                chunks->push_back(count);
+        }
+    } catch (const InstallError& e) {
+        error = e.what();
+    }
+    return out;
+}
+
+std::string Content() {
+    std::string content;
+    for (int i = 0; content.size() < 300000; ++i)
+        content += "line " + std::to_string(i * 7919 % 1000) + " of the package\n";
+    return content;
+}
+
+TEST(LzmaPackageDecoder, GivesBackTheContentInChunksOfAtMostTheChunkSize) {
+    const std::string content = Content();
+    const Bytes packed = Pack(content);
+    for (std::size_t chunkSize : {std::size_t{1000}, std::size_t{0x20000}}) {
+        std::string error;
+        std::vector<std::size_t> chunks;
+        EXPECT_EQ(DecodeAll(packed, chunkSize, error, &chunks), content) << chunkSize;
+        EXPECT_EQ(error, "") << chunkSize;
+        for (std::size_t c : chunks)
+            EXPECT_LE(c, chunkSize);
+    }
+}
+
+TEST(LzmaPackageDecoder, HeaderFailuresNameTheirCause) {
+    Bytes props225 = Pack("x");
+    props225[0] = 225;
+    Bytes noSize = Pack("x");
+    SetDeclaredSize(noSize, ~std::uint64_t(0));
+    Bytes props224 = Pack("x");
+    props224[0] = 224;  // lc 8 + lp 4: more than liblzma decodes
+    const struct {
+        const char* what;
+        Bytes stream;
+        const char* message;
+    } cases[] = {
+        {"12 bytes", Bytes(12, 0), "WriteFilesFromLzmaStream: insufficient stream length"},
+        {"properties 225", props225, "LzmaDecodeProperties() failed: incorrect stream properties"},
+        {"no declared size", noSize, "WriteFilesFromLzmaStream: end-of-stream marker not supported"},
+        {"lc + lp above 4", props224,
+         "LzmaDecodeProperties() failed: unsupported stream properties (lc 8 + lp 4 above 4)"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(DecodeAll(c.stream, 0x20000, error), "") << c.what;
+        EXPECT_EQ(error, c.message) << c.what;
+    }
+}
+
+TEST(LzmaPackageDecoder, EmptyPackageAndZeroDictionaryAreAccepted) {
+    Bytes empty(13, 0);
+    empty[0] = 0x5D;
+    std::string error;
+    EXPECT_EQ(DecodeAll(empty, 0x20000, error), "");
+    EXPECT_EQ(error, "");
+
+    Bytes zeroDict = Pack("abc");
+    for (int i = 1; i <= 4; ++i)
+        zeroDict[i] = 0;
+    EXPECT_EQ(DecodeAll(zeroDict, 0x20000, error), "abc");
+    EXPECT_EQ(error, "");
+}
+
+// A stream cut short, or one that states more than it holds, must fail and
+// not ask the decoder for more output forever.
+TEST(LzmaPackageDecoder, StreamsThatEndEarlyFail) {
+    const std::string content = Content();
+    Bytes cut = Pack(content);
+    cut.resize(cut.size() / 2);
+    std::string error;
+    const std::string partial = DecodeAll(cut, 0x20000, error);
+    EXPECT_EQ(error, "LzmaDecode() failed: error 1");
+    EXPECT_LT(partial.size(), content.size());
+    EXPECT_EQ(content.compare(0, partial.size(), partial), 0);
+
+    Bytes overstated = Pack("abc");
+    SetDeclaredSize(overstated, 10);
+    error.clear();
+    EXPECT_EQ(DecodeAll(overstated, 0x20000, error), "abc");
+    EXPECT_EQ(error, "LzmaDecode() failed: end marker after 3 of 10 bytes");
+
+    Bytes garbage = Pack("abc");
+    garbage.resize(13);
+    garbage.insert(garbage.end(), 64, 0xFF);
+    error.clear();
+    DecodeAll(garbage, 0x20000, error);
+    EXPECT_EQ(error, "LzmaDecode() failed: error 1");
+}
+
+}  // namespace
