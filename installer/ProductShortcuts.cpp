@@ -3,20 +3,20 @@
 #include "RiRavLib/Path.h"
 #include "installer/Usage.h"
 
-std::vector<ShortcutSpec> ProductShortcutSpecs(const std::string& startMenuFolder,
+std::vector<ShortcutSpec> ProductShortcutTable(const std::string& startMenuFolder,
                                                const std::string& adminToolsFolder, const std::string& siteName,
                                                const std::string& installDir, const std::string& uninstallerPath)
 {
     const std::string version = kProductVersion;
     const std::string controlPanel = JoinPath(installDir, "hostctrl.exe");
-    std::vector<ShortcutSpec> specs;
+    std::vector<ShortcutSpec> shortcuts;
 
     ShortcutSpec sitePanel;
     sitePanel.shortcutFile = JoinPath(startMenuFolder, siteName + " Control Panel.lnk");
     sitePanel.target = controlPanel;
     sitePanel.workingDirectory = installDir;
     sitePanel.description = "Corvane " + siteName + " " + version + " Control Panel";
-    specs.push_back(sitePanel);
+    shortcuts.push_back(sitePanel);
 
     ShortcutSpec uninstall;
     uninstall.shortcutFile = JoinPath(startMenuFolder, "Uninstall " + siteName + ".lnk");
@@ -24,7 +24,7 @@ std::vector<ShortcutSpec> ProductShortcutSpecs(const std::string& startMenuFolde
     uninstall.arguments = siteName;
     uninstall.workingDirectory = installDir;
     uninstall.description = "Uninstall Corvane Vantrel " + version;
-    specs.push_back(uninstall);
+    shortcuts.push_back(uninstall);
 
     if (!adminToolsFolder.empty()) {
         ShortcutSpec adminPanel;
@@ -32,7 +32,7 @@ std::vector<ShortcutSpec> ProductShortcutSpecs(const std::string& startMenuFolde
         adminPanel.target = controlPanel;
         adminPanel.workingDirectory = installDir;
         adminPanel.description = "Corvane Vantrel " + version + " Control Panel";
-        specs.push_back(adminPanel);
+        shortcuts.push_back(adminPanel);
     }
-    return specs;
+    return shortcuts;
 }

@@ -10,7 +10,7 @@
 
 // The shortcuts in the order they are made; the third only when
 // adminToolsFolder is not empty.
-std::vector<ShortcutSpec> ProductShortcutSpecs(const std::string& startMenuFolder,
+std::vector<ShortcutSpec> ProductShortcutTable(const std::string& startMenuFolder,
                                                const std::string& adminToolsFolder, const std::string& siteName,
                                                const std::string& installDir, const std::string& uninstallerPath);
 

@@ -14,8 +14,8 @@ ShortcutGroup CreateProductShortcuts(const std::string& startMenuFolder, const s
     // A shortcut that ends the installation unwinds this group, which takes
     // the shortcuts made before it along.
     ShortcutGroup group;
-    for (const ShortcutSpec& spec : ProductShortcutSpecs(startMenuFolder, adminToolsFolder, CurrentSiteName(),
+    for (const ShortcutSpec& shortcut : ProductShortcutTable(startMenuFolder, adminToolsFolder, CurrentSiteName(),
                                                          params.installDir, params.uninstallerPath))
-        group.Add(spec);
+        group.Add(shortcut);
     return group;
 }

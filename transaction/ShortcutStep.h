@@ -26,7 +26,7 @@ class ShortcutStep {
 public:
     // A failure goes through the failure policy (exit 105 when the
     // installation stops); when it is accepted the step stays with done false.
-    explicit ShortcutStep(const ShortcutSpec& spec);
+    explicit ShortcutStep(const ShortcutSpec& shortcut);
     ~ShortcutStep();
 
     ShortcutStep(const ShortcutStep&) = delete;
@@ -54,7 +54,7 @@ public:
     ~ShortcutGroup() { UndoInCreationOrder(); }
 
     // Makes the shortcut and takes the step, also when its failure was accepted.
-    void Add(const ShortcutSpec& spec);
+    void Add(const ShortcutSpec& shortcut);
     // Commit: every shortcut stays.
     void Keep();
 

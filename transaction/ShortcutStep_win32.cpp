@@ -55,23 +55,23 @@ private:
 
 // The HRESULT of IPersistFile::Save; a failure to get that far throws
 // ComException.
-HRESULT SaveShortcut(const ShortcutSpec& spec)
+HRESULT SaveShortcut(const ShortcutSpec& shortcut)
 {
     ComPtr<IShellLinkA> link;
     ThrowIfComCallFailed(L"CoCreateInstance()", CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                                                   IID_IShellLinkA, link.Out()));
-    link->SetPath(spec.target.c_str());
-    if (!spec.arguments.empty())
-        link->SetArguments(spec.arguments.c_str());
-    if (!spec.workingDirectory.empty())
-        link->SetWorkingDirectory(spec.workingDirectory.c_str());
-    if (!spec.description.empty())
-        link->SetDescription(spec.description.c_str());
-    link->SetIconLocation(spec.iconFile.empty() ? spec.target.c_str() : spec.iconFile.c_str(), spec.iconIndex);
+    link->SetPath(shortcut.target.c_str());
+    if (!shortcut.arguments.empty())
+        link->SetArguments(shortcut.arguments.c_str());
+    if (!shortcut.workingDirectory.empty())
+        link->SetWorkingDirectory(shortcut.workingDirectory.c_str());
+    if (!shortcut.description.empty())
+        link->SetDescription(shortcut.description.c_str());
+    link->SetIconLocation(shortcut.iconFile.empty() ? shortcut.target.c_str() : shortcut.iconFile.c_str(), shortcut.iconIndex);
 
     ComPtr<IPersistFile> file;
     ThrowIfComCallFailed(L"QueryInterface()", link->QueryInterface(IID_IPersistFile, file.Out()));
-    const std::wstring path = WideFromAnsi(spec.shortcutFile);
+    const std::wstring path = WideFromAnsi(shortcut.shortcutFile);
     return file->Save(path.c_str(), TRUE);
 }
 
@@ -91,7 +91,7 @@ void AcceptFailure(const std::string& shortcutFile, const std::string& reason)
 
 }  // namespace
 
-ShortcutStep::ShortcutStep(const ShortcutSpec& spec) : m_shortcutFile(spec.shortcutFile)
+ShortcutStep::ShortcutStep(const ShortcutSpec& shortcut) : m_shortcutFile(shortcut.shortcutFile)
 {
     ConsoleLine("Creating shortcut " + ToConsoleText(m_shortcutFile));
 
@@ -100,7 +100,7 @@ ShortcutStep::ShortcutStep(const ShortcutSpec& spec) : m_shortcutFile(spec.short
     {
         ComApartment apartment;
         try {
-            saved = SaveShortcut(spec);
+            saved = SaveShortcut(shortcut);
         } catch (const ComException& e) {
             comFailure = ShortcutFailureReason(e.what());
         }
@@ -141,11 +141,11 @@ ShortcutStep::~ShortcutStep()
     }
 }
 
-void ShortcutGroup::Add(const ShortcutSpec& spec)
+void ShortcutGroup::Add(const ShortcutSpec& shortcut)
 {
     // Room first: once the shortcut is made, taking it must not fail.
     m_steps.reserve(m_steps.size() + 1);
-    m_steps.push_back(std::make_unique<ShortcutStep>(spec));
+    m_steps.push_back(std::make_unique<ShortcutStep>(shortcut));
 }
 
 void ShortcutGroup::Keep()

@@ -21,17 +21,17 @@ protected:
         WriteFile(target_, "MZ");
     }
 
-    ShortcutSpec Spec(const std::string& name) const
+    ShortcutSpec Shortcut(const std::string& name) const
     {
-        ShortcutSpec spec;
-        spec.shortcutFile = Path(name);
-        spec.target = target_;
-        spec.arguments = "Vantrel-Lab -x";
-        spec.workingDirectory = Dir();
-        spec.description = "Corvane Vantrel 4.10 Control Panel";
-        spec.iconFile = Path("icons.dll");
-        spec.iconIndex = 3;
-        return spec;
+        ShortcutSpec shortcut;
+        shortcut.shortcutFile = Path(name);
+        shortcut.target = target_;
+        shortcut.arguments = "Vantrel-Lab -x";
+        shortcut.workingDirectory = Dir();
+        shortcut.description = "Corvane Vantrel 4.10 Control Panel";
+        shortcut.iconFile = Path("icons.dll");
+        shortcut.iconIndex = 3;
+        return shortcut;
     }
 
     std::string Token(const std::string& path) const { return " \"-delFile=" + path + "\""; }
@@ -41,14 +41,14 @@ protected:
 
 TEST_F(ShortcutStepTest, SavesEveryFieldAndRollsBack)
 {
-    const ShortcutSpec spec = Spec("Control Panel.lnk");
+    const ShortcutSpec shortcut = Shortcut("Control Panel.lnk");
     std::unique_ptr<ShortcutStep> step;
-    Lines lines = OutputLines([&] { step = std::make_unique<ShortcutStep>(spec); });
-    EXPECT_EQ(Lines{"Creating shortcut " + spec.shortcutFile}, lines);
+    Lines lines = OutputLines([&] { step = std::make_unique<ShortcutStep>(shortcut); });
+    EXPECT_EQ(Lines{"Creating shortcut " + shortcut.shortcutFile}, lines);
     EXPECT_TRUE(step->done);
-    EXPECT_EQ(Token(spec.shortcutFile), TheInstallParams().uninstallParam);
+    EXPECT_EQ(Token(shortcut.shortcutFile), TheInstallParams().uninstallParam);
 
-    const ShortcutContents read = ReadShortcutFile(spec.shortcutFile);
+    const ShortcutContents read = ReadShortcutFile(shortcut.shortcutFile);
     ASSERT_TRUE(read.loaded);
     EXPECT_EQ(target_, read.target);
     EXPECT_EQ("Vantrel-Lab -x", read.arguments);
@@ -58,22 +58,22 @@ TEST_F(ShortcutStepTest, SavesEveryFieldAndRollsBack)
     EXPECT_EQ(3, read.iconIndex);
 
     lines = OutputLines([&] { step.reset(); });
-    EXPECT_EQ(Lines{"Rollback: removing previously created shortcut " + spec.shortcutFile}, lines);
-    EXPECT_FALSE(Exists(spec.shortcutFile));
+    EXPECT_EQ(Lines{"Rollback: removing previously created shortcut " + shortcut.shortcutFile}, lines);
+    EXPECT_FALSE(Exists(shortcut.shortcutFile));
 }
 
 // Empty texts set nothing, and without an icon file the target gives the icon.
 TEST_F(ShortcutStepTest, EmptyFieldsStayUnsetAndTheTargetGivesTheIcon)
 {
-    ShortcutSpec spec = Spec("Bare.lnk");
-    spec.arguments.clear();
-    spec.workingDirectory.clear();
-    spec.description.clear();
-    spec.iconFile.clear();
-    spec.iconIndex = 2;
-    OutputLines([&] { ShortcutStep(spec).Keep(); });
+    ShortcutSpec shortcut = Shortcut("Bare.lnk");
+    shortcut.arguments.clear();
+    shortcut.workingDirectory.clear();
+    shortcut.description.clear();
+    shortcut.iconFile.clear();
+    shortcut.iconIndex = 2;
+    OutputLines([&] { ShortcutStep(shortcut).Keep(); });
 
-    const ShortcutContents read = ReadShortcutFile(spec.shortcutFile);
+    const ShortcutContents read = ReadShortcutFile(shortcut.shortcutFile);
     ASSERT_TRUE(read.loaded);
     EXPECT_EQ(target_, read.target);
     EXPECT_EQ("", read.arguments);
@@ -85,25 +85,25 @@ TEST_F(ShortcutStepTest, EmptyFieldsStayUnsetAndTheTargetGivesTheIcon)
 
 TEST_F(ShortcutStepTest, ExistingShortcutIsOverwrittenWithoutAQuestion)
 {
-    ShortcutSpec spec = Spec("Twice.lnk");
-    WriteFile(spec.shortcutFile, "an older shortcut");
+    ShortcutSpec shortcut = Shortcut("Twice.lnk");
+    WriteFile(shortcut.shortcutFile, "an older shortcut");
     TheInstallParams().interactive = true;
     BoxRecorder boxes;
-    Outcome outcome = RunStep([&] { ShortcutStep(spec).Keep(); });
+    Outcome outcome = RunStep([&] { ShortcutStep(shortcut).Keep(); });
     EXPECT_EQ(-1, outcome.exitCode);
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ("Corvane Vantrel 4.10 Control Panel", ReadShortcutFile(spec.shortcutFile).description);
+    EXPECT_EQ("Corvane Vantrel 4.10 Control Panel", ReadShortcutFile(shortcut.shortcutFile).description);
 }
 
 TEST_F(ShortcutStepTest, KeptOrNoRollbackLeavesTheShortcut)
 {
-    const ShortcutSpec kept = Spec("Kept.lnk");
+    const ShortcutSpec kept = Shortcut("Kept.lnk");
     Lines lines = OutputLines([&] { ShortcutStep(kept).Keep(); });
     EXPECT_EQ(1u, lines.size());
     EXPECT_TRUE(Exists(kept.shortcutFile));
 
     TheInstallParams().noRollback = true;
-    const ShortcutSpec left = Spec("Left.lnk");
+    const ShortcutSpec left = Shortcut("Left.lnk");
     lines = OutputLines([&] { ShortcutStep step(left); });
     EXPECT_EQ(Lines{"Creating shortcut " + left.shortcutFile}, lines) << "no rollback line";
     EXPECT_TRUE(Exists(left.shortcutFile));
@@ -114,12 +114,12 @@ TEST_F(ShortcutStepTest, KeptOrNoRollbackLeavesTheShortcut)
 TEST_F(ShortcutStepTest, SavedShortcutIsNoLongerPendingDeletion)
 {
     RemoveEmptyPendingList();
-    const ShortcutSpec spec = Spec("Pending.lnk");
-    WriteFile(spec.shortcutFile, "old");
-    ASSERT_TRUE(ScheduleDeleteOnReboot(spec.shortcutFile));
-    ASSERT_TRUE(IsPendingDeletion(spec.shortcutFile));
-    OutputLines([&] { ShortcutStep(spec).Keep(); });
-    EXPECT_FALSE(IsPendingDeletion(spec.shortcutFile));
+    const ShortcutSpec shortcut = Shortcut("Pending.lnk");
+    WriteFile(shortcut.shortcutFile, "old");
+    ASSERT_TRUE(ScheduleDeleteOnReboot(shortcut.shortcutFile));
+    ASSERT_TRUE(IsPendingDeletion(shortcut.shortcutFile));
+    OutputLines([&] { ShortcutStep(shortcut).Keep(); });
+    EXPECT_FALSE(IsPendingDeletion(shortcut.shortcutFile));
     RemoveEmptyPendingList();
 }
 
@@ -154,21 +154,21 @@ TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
     const SaveFailureCase& c = std::get<1>(GetParam());
     TheInstallParams().interactive = c.interactive;
     TheInstallParams().force = c.force;
-    ShortcutSpec spec = Spec("Blocked.lnk");
+    ShortcutSpec shortcut = Shortcut("Blocked.lnk");
     if (cause == Cause::MissingFolder)
-        spec.shortcutFile = Path("no such folder\\Blocked.lnk");
+        shortcut.shortcutFile = Path("no such folder\\Blocked.lnk");
     else
-        ASSERT_TRUE(CreateDirectoryA(spec.shortcutFile.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(shortcut.shortcutFile.c_str(), nullptr));
 
     BoxRecorder boxes(c.answer);
     std::unique_ptr<ShortcutStep> step;
-    Outcome outcome = RunStep([&] { step = std::make_unique<ShortcutStep>(spec); });
+    Outcome outcome = RunStep([&] { step = std::make_unique<ShortcutStep>(shortcut); });
     EXPECT_EQ(c.exitCode, outcome.exitCode) << c.what;
-    Lines expected{"Creating shortcut " + spec.shortcutFile};
+    Lines expected{"Creating shortcut " + shortcut.shortcutFile};
     if (c.lastLine) {
         std::string last = c.lastLine;
         if (last.find("%s") != std::string::npos)
-            last.replace(last.find("%s"), 2, spec.shortcutFile);
+            last.replace(last.find("%s"), 2, shortcut.shortcutFile);
         expected.push_back(last);
     }
     EXPECT_EQ(expected, outcome.lines) << c.what;
@@ -176,7 +176,7 @@ TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
 
     if (c.interactive) {
         ASSERT_EQ(1u, boxes.boxes.size()) << c.what;
-        EXPECT_EQ("Warning: creating shortcut '" + spec.shortcutFile +
+        EXPECT_EQ("Warning: creating shortcut '" + shortcut.shortcutFile +
                       "' failed.\nReason: IPersistFile::Save() failed.\n"
                       "Do you want to continue with the installation anyway?",
                   boxes.boxes[0].text);
@@ -191,7 +191,7 @@ TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
         EXPECT_EQ(Lines{}, OutputLines([&] { step.reset(); })) << c.what << ": nothing to undo";
     }
     if (cause == Cause::DirectoryInTheWay)
-        EXPECT_TRUE(GetFileAttributesA(spec.shortcutFile.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_TRUE(GetFileAttributesA(shortcut.shortcutFile.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,10 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShortcutStepTest, ShortcutThatCannotBeDeletedIsLeftToTheReboot)
 {
     RemoveEmptyPendingList();
-    const ShortcutSpec spec = Spec("Held.lnk");
+    const ShortcutSpec shortcut = Shortcut("Held.lnk");
     std::unique_ptr<ShortcutStep> step;
-    OutputLines([&] { step = std::make_unique<ShortcutStep>(spec); });
-    HANDLE held = CreateFileA(spec.shortcutFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    OutputLines([&] { step = std::make_unique<ShortcutStep>(shortcut); });
+    HANDLE held = CreateFileA(shortcut.shortcutFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
@@ -230,21 +230,21 @@ TEST_F(ShortcutStepTest, ShortcutThatCannotBeDeletedIsLeftToTheReboot)
     CloseHandle(held);
 
     ASSERT_EQ(3u, lines.size());
-    EXPECT_EQ("Rollback: removing previously created shortcut " + spec.shortcutFile, lines[0]);
+    EXPECT_EQ("Rollback: removing previously created shortcut " + shortcut.shortcutFile, lines[0]);
     const std::string failed = "Shortcut deletion failed: ";
     ASSERT_EQ(0u, lines[1].rfind(failed, 0)) << lines[1];
     const std::string reason = lines[1].substr(failed.size());
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ("Scheduling remove shortcut on reboot", lines[2]);
     ASSERT_EQ(1u, boxes.boxes.size());
-    EXPECT_EQ("Unable to remove previously created '" + spec.shortcutFile + "'.\nReason: " + reason +
+    EXPECT_EQ("Unable to remove previously created '" + shortcut.shortcutFile + "'.\nReason: " + reason +
                   "\nThe shortcut will be scheduled for removal on reboot.",
               boxes.boxes[0].text);
     EXPECT_EQ("Shortcut Removal Failed", boxes.boxes[0].caption);
     EXPECT_EQ(static_cast<unsigned int>(MB_ICONERROR), boxes.boxes[0].style);
-    EXPECT_TRUE(IsPendingDeletion(spec.shortcutFile));
+    EXPECT_TRUE(IsPendingDeletion(shortcut.shortcutFile));
 
-    CancelDeleteOnReboot(spec.shortcutFile);
+    CancelDeleteOnReboot(shortcut.shortcutFile);
     RemoveEmptyPendingList();
 }
 
@@ -255,9 +255,9 @@ TEST_F(ShortcutStepTest, GroupUndoesInCreationOrder)
     TheInstallParams().force = true;
     std::unique_ptr<ShortcutGroup> group = std::make_unique<ShortcutGroup>();
     OutputLines([&] {
-        group->Add(Spec("First.lnk"));
-        group->Add(Spec("missing\\Second.lnk"));
-        group->Add(Spec("Third.lnk"));
+        group->Add(Shortcut("First.lnk"));
+        group->Add(Shortcut("missing\\Second.lnk"));
+        group->Add(Shortcut("Third.lnk"));
     });
     ASSERT_EQ(3u, group->Steps().size());
     EXPECT_TRUE(group->Steps()[0]->done);
@@ -278,8 +278,8 @@ TEST_F(ShortcutStepTest, KeptGroupLeavesEveryShortcut)
     {
         ShortcutGroup group;
         OutputLines([&] {
-            group.Add(Spec("One.lnk"));
-            group.Add(Spec("Two.lnk"));
+            group.Add(Shortcut("One.lnk"));
+            group.Add(Shortcut("Two.lnk"));
         });
         group.Keep();
         EXPECT_EQ(Lines{}, OutputLines([&] { ShortcutGroup gone(std::move(group)); }));
