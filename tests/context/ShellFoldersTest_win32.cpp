@@ -4,6 +4,7 @@
 #include "context/ShellFolders.h"
 
 #include "RiRavLib/Registry.h"
+#include "tests/support/ScopedRegistryValue_win32.h"
 
 #include <gtest/gtest.h>
 
@@ -20,68 +21,6 @@ bool IsDirectory(const std::string& path)
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-std::optional<std::string> TryRead(const std::string& path, const std::string& value)
-{
-    try {
-        return ReadString(path, value, false);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-// Sets or removes a string value for the life of the object, and puts back
-// exactly what was there: its type too, since the shell keeps some folders as
-// REG_EXPAND_SZ and a later reader expands only those.
-class ValueOverride {
-public:
-    ValueOverride(std::string path, std::string value, std::optional<std::string> data)
-        : m_path(std::move(path)), m_value(std::move(value))
-    {
-        Save();
-        if (data)
-            WriteString(m_path, m_value, *data, false);
-        else
-            Remove();
-    }
-    ~ValueOverride()
-    {
-        if (m_existed)
-            WriteValue(m_path, m_value, m_savedType, m_saved.data(), static_cast<DWORD>(m_saved.size()));
-        else
-            Remove();
-    }
-
-private:
-    void Save()
-    {
-        RegistryKey key;
-        try {
-            key.OpenKey(m_path, KEY_QUERY_VALUE);
-        } catch (const std::exception&) {
-            return;  // no key, no value
-        }
-        DWORD size = 0;
-        if (RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType, nullptr, &size) != ERROR_SUCCESS)
-            return;
-        m_saved.assign(size, '\0');
-        m_existed = RegQueryValueExA(key.Handle(), m_value.c_str(), nullptr, &m_savedType,
-                                     reinterpret_cast<BYTE*>(&m_saved[0]), &size) == ERROR_SUCCESS;
-        m_saved.resize(size);
-    }
-
-    void Remove()
-    {
-        RegistryKey key;
-        key.OpenKey(m_path, KEY_SET_VALUE);
-        if (TryRead(m_path, m_value))
-            key.DeleteValue(m_value);
-    }
-    std::string m_path, m_value;
-    bool m_existed = false;
-    DWORD m_savedType = REG_NONE;
-    std::string m_saved;
-};
 
 const char kIeKey[] = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer";
 const char kCurrentVersion[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -110,9 +49,9 @@ TEST(ShellFoldersWin32, InternetExplorerVersionFromEachRegistryForm)
         {std::nullopt, std::nullopt, std::nullopt, {0, 0, 0}},
     };
     for (const auto& c : cases) {
-        ValueOverride version(kIeKey, "Version", c.version);
-        ValueOverride iver(kIeKey, "IVer", c.iver);
-        ValueOverride build(kIeKey, "Build", c.build);
+        ScopedRegistryValue version(kIeKey, "Version", c.version);
+        ScopedRegistryValue iver(kIeKey, "IVer", c.iver);
+        ScopedRegistryValue build(kIeKey, "Build", c.build);
         IeVersion v = ReadInternetExplorerVersion();
         EXPECT_TRUE(v == c.expected) << v.majorVersion << "." << v.minorVersion << "." << v.build;
     }
@@ -134,11 +73,11 @@ TEST(ShellFoldersWin32, OldShellTakesProgramFilesFromTheRegistry)
 {
     OldShellSource source;
     {
-        ValueOverride dir(kCurrentVersion, "ProgramFilesDir", std::string("C:\\Vantrel Test Programs"));
+        ScopedRegistryValue dir(kCurrentVersion, "ProgramFilesDir", std::string("C:\\Vantrel Test Programs"));
         EXPECT_EQ(ProgramFilesFolderFrom(source), "C:\\Vantrel Test Programs");
     }
     {
-        ValueOverride dir(kCurrentVersion, "ProgramFilesDir", std::nullopt);
+        ScopedRegistryValue dir(kCurrentVersion, "ProgramFilesDir", std::nullopt);
         EXPECT_EQ(ProgramFilesFolderFrom(source), "C:\\Program Files");
     }
     EXPECT_EQ(source.shellCalls, 0);
@@ -156,7 +95,7 @@ std::map<std::string, std::string> RunProbe(const char* windowsVersion = nullptr
     } catch (const std::exception&) {
         keyExisted = false;
     }
-    std::optional<ValueOverride> version;
+    std::optional<ScopedRegistryValue> version;
     if (windowsVersion)
         version.emplace(kAppDefaults, "Version", std::string(windowsVersion));
 
@@ -219,12 +158,13 @@ const std::string kUserUserShell = std::string("HKEY_CURRENT_USER\\") + kUserShe
 // so that an answer of the shell would show.
 class OldInternetExplorer : public ::testing::Test {
 protected:
-    ValueOverride ieVersion{kIeKey, "Version", std::string("4.70.1300")};
-    ValueOverride programFiles{kCurrentVersion, "ProgramFilesDir", std::string("C:\\Vantrel PF")};
-    ValueOverride programs{kUserShell, "Programs", std::string("C:\\Vantrel Programs")};
-    ValueOverride userPrograms{kUserUserShell, "Programs", std::string("C:\\Vantrel User Programs")};
-    ValueOverride commonPrograms{kMachineShellFolders, "Common Programs", std::string("C:\\Vantrel Common")};
-    ValueOverride adminTools{kMachineShellFolders, "Common Administrative Tools", std::string("C:\\Vantrel Admin")};
+    ScopedRegistryValue ieVersion{kIeKey, "Version", std::string("4.70.1300")};
+    ScopedRegistryValue programFiles{kCurrentVersion, "ProgramFilesDir", std::string("C:\\Vantrel PF")};
+    ScopedRegistryValue programs{kUserShell, "Programs", std::string("C:\\Vantrel Programs")};
+    ScopedRegistryValue userPrograms{kUserUserShell, "Programs", std::string("C:\\Vantrel User Programs")};
+    ScopedRegistryValue commonPrograms{kMachineShellFolders, "Common Programs", std::string("C:\\Vantrel Common")};
+    ScopedRegistryValue adminTools{kMachineShellFolders, "Common Administrative Tools",
+                                   std::string("C:\\Vantrel Admin")};
 };
 
 TEST_F(OldInternetExplorer, EveryFolderComesFromTheRegistry)
@@ -239,15 +179,15 @@ TEST_F(OldInternetExplorer, EveryFolderComesFromTheRegistry)
 
 TEST_F(OldInternetExplorer, MissingValuesFallBackInOrder)
 {
-    ValueOverride noProgramFiles{kCurrentVersion, "ProgramFilesDir", std::nullopt};
-    ValueOverride noPrograms{kUserShell, "Programs", std::nullopt};
-    ValueOverride noCommon{kMachineShellFolders, "Common Programs", std::nullopt};
+    ScopedRegistryValue noProgramFiles{kCurrentVersion, "ProgramFilesDir", std::nullopt};
+    ScopedRegistryValue noPrograms{kUserShell, "Programs", std::nullopt};
+    ScopedRegistryValue noCommon{kMachineShellFolders, "Common Programs", std::nullopt};
     std::map<std::string, std::string> probe = RunProbe();
     EXPECT_EQ(probe["ProgramFiles"], "C:\\Program Files");
     EXPECT_EQ(probe["Programs"], "C:\\Vantrel User Programs");
     EXPECT_EQ(probe["CommonPrograms"], "C:\\Vantrel User Programs");
     {
-        ValueOverride noUserPrograms{kUserUserShell, "Programs", std::nullopt};
+        ScopedRegistryValue noUserPrograms{kUserUserShell, "Programs", std::nullopt};
         probe = RunProbe();
         EXPECT_EQ(probe["Programs"], "");
         EXPECT_EQ(probe["CommonPrograms"], "");
@@ -256,9 +196,9 @@ TEST_F(OldInternetExplorer, MissingValuesFallBackInOrder)
 
 TEST_F(OldInternetExplorer, EmptyValueIsAnAnswerOfItsOwn)
 {
-    ValueOverride emptyProgramFiles{kCurrentVersion, "ProgramFilesDir", std::string("")};
-    ValueOverride emptyPrograms{kUserShell, "Programs", std::string("")};
-    ValueOverride emptyAdmin{kMachineShellFolders, "Common Administrative Tools", std::string("")};
+    ScopedRegistryValue emptyProgramFiles{kCurrentVersion, "ProgramFilesDir", std::string("")};
+    ScopedRegistryValue emptyPrograms{kUserShell, "Programs", std::string("")};
+    ScopedRegistryValue emptyAdmin{kMachineShellFolders, "Common Administrative Tools", std::string("")};
     std::map<std::string, std::string> probe = RunProbe();
     ASSERT_EQ(probe.count("ProgramFiles"), 1u);
     EXPECT_EQ(probe["ProgramFiles"], "");
@@ -271,7 +211,7 @@ TEST_F(OldInternetExplorer, EmptyValueIsAnAnswerOfItsOwn)
 // NT 4.0, 2000 and XP, each by its own name; nowhere on Server 2003.
 TEST_F(OldInternetExplorer, AdministrativeToolsFollowTheWindowsVersion)
 {
-    ValueOverride noAdmin{kMachineShellFolders, "Common Administrative Tools", std::nullopt};
+    ScopedRegistryValue noAdmin{kMachineShellFolders, "Common Administrative Tools", std::nullopt};
     const struct {
         const char* wine;
         const char* windows;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/ScopedRegistryValue_win32.h"
 #include "tests/transaction/ShortcutFileReader_win32.h"
 
 using e2e::RunInstaller;
@@ -70,39 +71,6 @@ void RefuseValues(const std::string& subkeyOfMachine)
     LocalFree(descriptor);
     RegCloseKey(key);
 }
-
-// A string value of HKEY_LOCAL_MACHINE changed (or, with no text, removed)
-// for one scope, and put back as it was.
-class ScopedMachineValue {
-public:
-    ScopedMachineValue(std::string subkey, std::string name, const char* text)
-        : m_subkey(std::move(subkey)), m_name(std::move(name))
-    {
-        m_existed = e2e::ReadRegString("HKEY_LOCAL_MACHINE\\" + m_subkey, m_name, m_previous);
-        Set(text);
-    }
-    ~ScopedMachineValue() { Set(m_existed ? m_previous.c_str() : nullptr); }
-    ScopedMachineValue(const ScopedMachineValue&) = delete;
-    ScopedMachineValue& operator=(const ScopedMachineValue&) = delete;
-
-private:
-    void Set(const char* text)
-    {
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, m_subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        if (text)
-            RegSetValueExA(key, m_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                           static_cast<DWORD>(std::strlen(text) + 1));
-        else
-            RegDeleteValueA(key, m_name.c_str());
-        RegCloseKey(key);
-    }
-
-    std::string m_subkey, m_name, m_previous;
-    bool m_existed = false;
-};
 
 struct ExpectedShortcut {
     std::string file, target, arguments, description;
@@ -314,9 +282,11 @@ TEST_F(ShellIntegration, WithoutAnAdministrativeToolsFolderOnlyTwoShortcuts)
     UseDirectory("ShellNoAdminTools", "Vantrel-ShellTwo", "Vantrel-ShellTwo");
     RunResult r;
     {
-        ScopedMachineValue oldBrowser("Software\\Microsoft\\Internet Explorer", "Version", "4.70.1300");
-        ScopedMachineValue noEntry("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                   "Common Administrative Tools", nullptr);
+        ScopedRegistryValue oldBrowser(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer", "Version",
+                                       std::string("4.70.1300"));
+        ScopedRegistryValue noEntry(HKEY_LOCAL_MACHINE,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                    "Common Administrative Tools", std::nullopt);
         r = Installer("");
     }
     ASSERT_EQ(0u, r.exitCode) << r.out;
