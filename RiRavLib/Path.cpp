@@ -2,6 +2,8 @@
 
 #include "TextCodec.h"
 
+#include <vector>
+
 std::string JoinPath(const std::string& dir, const std::string& name)
 {
     if (dir.empty())
@@ -40,6 +42,35 @@ std::string LastPathComponent(const std::string& path)
     }
     size_t start = lastSlash == std::string::npos ? 0 : lastSlash + 1;
     return path.substr(start, end - start);
+}
+
+PathSplit SplitAtLastComponent(const std::string& path)
+{
+    // The trail byte of a double-byte character may be 0x5C and is no
+    // separator.
+    std::vector<size_t> slashes;
+    for (size_t i = 0; i < path.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsAnsiLeadByte(c) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '\\')
+            slashes.push_back(i);
+    }
+    size_t end = path.size();
+    while (!slashes.empty() && slashes.back() + 1 == end) {
+        end = slashes.back();
+        slashes.pop_back();
+    }
+    if (slashes.empty())
+        return PathSplit{std::string(), path.substr(0, end), false};
+    return PathSplit{path.substr(0, slashes.back()), path.substr(slashes.back() + 1, end - slashes.back() - 1), true};
+}
+
+bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b)

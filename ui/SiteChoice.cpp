@@ -1,7 +1,6 @@
 #include "ui/SiteChoice.h"
 
 #include "RiRavLib/Path.h"
-#include "RiRavLib/TextCodec.h"
 
 #include <vector>
 
@@ -12,11 +11,6 @@ namespace {
 const char* const DefaultSiteName = "Vantrel";
 const char* const NamedSitePrefix = "Vantrel-";     // 8 characters
 const char* const DefaultFolderName = "Corvane Vantrel";  // 15 characters
-
-bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix)
-{
-    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
 
 // Sets the flag for the duration of one routine; these routines never nest.
 class UpdatingControls {
@@ -34,26 +28,11 @@ private:
 
 SplitFolder SplitDialogPath(const std::string& path)
 {
-    // The trail byte of a double-byte character may be 0x5C and is no
-    // separator.
-    std::vector<size_t> slashes;
-    for (size_t i = 0; i < path.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsAnsiLeadByte(c) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (c == '\\')
-            slashes.push_back(i);
-    }
-    size_t end = path.size();
-    while (!slashes.empty() && slashes.back() + 1 == end) {
-        end = slashes.back();
-        slashes.pop_back();
-    }
-    if (slashes.empty())
-        return SplitFolder{path.substr(0, end), std::string()};
-    return SplitFolder{path.substr(0, slashes.back()), path.substr(slashes.back() + 1, end - slashes.back() - 1)};
+    // A bare name is the head, with no last component.
+    const PathSplit split = SplitAtLastComponent(path);
+    if (!split.separated)
+        return SplitFolder{split.last, std::string()};
+    return SplitFolder{split.head, split.last};
 }
 
 std::string ReplaceCaptionFor(const std::string& installedVersion)
