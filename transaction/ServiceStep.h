@@ -9,6 +9,12 @@
 
 #include <string>
 
+// Runs "<executable>" /unregserver and waits for it: an empty text when it
+// exited with 0, else why not ("Error code 0x" + eight hexadecimal digits +
+// " received", or why it could not be started). The step's undo, and the
+// uninstaller's.
+std::string UnregisterService(const std::string& executablePath);
+
 class ServiceStep {
 public:
     // A registration that cannot be started or exits with a code other than

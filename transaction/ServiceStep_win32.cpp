@@ -33,6 +33,11 @@ std::string RunExecutable(const std::string& path, const char* argument)
 
 }  // namespace
 
+std::string UnregisterService(const std::string& executablePath)
+{
+    return RunExecutable(executablePath, "/unregserver");
+}
+
 ServiceStep::ServiceStep(const std::string& executablePath) : m_path(executablePath)
 {
     ConsoleLine("Registering service " + ToConsoleText(m_path));
@@ -63,7 +68,7 @@ ServiceStep::~ServiceStep()
         return;
     try {
         ConsoleLine("Rollback: unregistering previously registered service " + ToConsoleText(m_path));
-        const std::string reason = RunExecutable(m_path, "/unregserver");
+        const std::string reason = UnregisterService(m_path);
         if (reason.empty())
             return;
         ConsoleLine("Unregistering service failed: " + ToConsoleText(reason));

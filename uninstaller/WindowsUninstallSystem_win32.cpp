@@ -4,14 +4,13 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
-#include "context/Process.h"
 #include "context/Sites.h"
 #include "transaction/ComServerStep.h"
 #include "transaction/RebootDeletion.h"
+#include "transaction/ServiceStep.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -128,16 +127,8 @@ bool WindowsUninstallSystem::FileExists(const std::string& path)
 
 Outcome WindowsUninstallSystem::UnregisterService(const std::string& executable)
 {
-    try {
-        const unsigned long code = RunProcessAndWait("\"" + executable + "\" /unregserver", false, false);
-        if (code == 0)
-            return {};
-        char text[48];
-        std::snprintf(text, sizeof text, "Error code 0x%08lx received", code);
-        return Failed(text);
-    } catch (const std::exception& e) {
-        return Failed(e.what());
-    }
+    const std::string reason = ::UnregisterService(executable);
+    return reason.empty() ? Outcome{} : Failed(reason);
 }
 
 Outcome WindowsUninstallSystem::UnregisterComServer(const std::string& dll)
