@@ -130,14 +130,8 @@ TEST_P(ComServerFailureTest, FailurePolicy)
     Outcome outcome = RunStep([&] { step = std::make_unique<ComServerStep>(path); });
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
     Lines expected{"Registering server " + path};
-    if (c.lastLine) {
-        std::string last = c.lastLine;
-        if (last.find("%p") != std::string::npos)
-            last.replace(last.find("%p"), 2, path);
-        if (last.find("%r") != std::string::npos)
-            last.replace(last.find("%r"), 2, reason);
-        expected.push_back(last);
-    }
+    if (c.lastLine)
+        expected.push_back(FillTemplate(c.lastLine, {{"%p", path}, {"%r", reason}}));
     EXPECT_EQ(outcome.lines, expected) << c.what;
     EXPECT_FALSE(Loaded(path)) << c.what << ": the library stays loaded";
     EXPECT_FALSE(CfgManipClassKeyExists()) << c.what;

@@ -127,10 +127,7 @@ TEST_P(NonEmptyDirectoryTest, RequireEmptyAsksWarnsOrAborts)
     BoxRecorder boxes(c.answer);
     Outcome outcome = RunStep([&] { CreateDirectoryStep step(target, true); });
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
-    std::string line = c.line;
-    auto at = line.find("%s");
-    if (at != std::string::npos)
-        line.replace(at, 2, target);
+    const std::string line = FillTemplate(c.line, {{"%s", target}});
     EXPECT_EQ(outcome.lines, line.empty() ? Lines{} : Lines{line}) << c.what;
     EXPECT_EQ(boxes.boxes.size(), c.interactive ? 1u : 0u) << c.what;
     if (c.interactive) {

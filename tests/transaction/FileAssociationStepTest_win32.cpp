@@ -195,13 +195,9 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 class AssociationFailureTest : public FileAssociationStepTest,
                                public ::testing::WithParamInterface<std::tuple<bool, FailureCase>> {
 protected:
-    std::string Expand(std::string line, const std::string& reason) const
+    std::string Expand(const std::string& line, const std::string& reason) const
     {
-        if (line.find("%e") != std::string::npos)
-            line.replace(line.find("%e"), 2, extension_);
-        if (line.find("%s") != std::string::npos)
-            line.replace(line.find("%s"), 2, reason);
-        return line;
+        return FillTemplate(line, {{"%e", extension_}, {"%s", reason}});
     }
 };
 

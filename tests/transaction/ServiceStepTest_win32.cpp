@@ -137,14 +137,8 @@ TEST_P(ServiceFailureTest, FailurePolicy)
     Outcome outcome = RunStep([&] { step = std::make_unique<ServiceStep>(m_exe); });
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
     Lines expected{"Registering service " + m_exe};
-    if (c.lastLine) {
-        std::string last = c.lastLine;
-        if (last.find("%p") != std::string::npos)
-            last.replace(last.find("%p"), 2, m_exe);
-        if (last.find("%r") != std::string::npos)
-            last.replace(last.find("%r"), 2, reason);
-        expected.push_back(last);
-    }
+    if (c.lastLine)
+        expected.push_back(FillTemplate(c.lastLine, {{"%p", m_exe}, {"%r", reason}}));
     EXPECT_EQ(StepLines(outcome.lines), expected) << c.what;
     EXPECT_EQ(TheInstallParams().uninstallParam, " \"-unregSvc=" + m_exe + "\"")
         << c.what << ": the token goes in before the registration runs";

@@ -165,12 +165,8 @@ TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
     Outcome outcome = RunStep([&] { step = std::make_unique<ShortcutStep>(shortcut); });
     EXPECT_EQ(c.exitCode, outcome.exitCode) << c.what;
     Lines expected{"Creating shortcut " + shortcut.shortcutFile};
-    if (c.lastLine) {
-        std::string last = c.lastLine;
-        if (last.find("%s") != std::string::npos)
-            last.replace(last.find("%s"), 2, shortcut.shortcutFile);
-        expected.push_back(last);
-    }
+    if (c.lastLine)
+        expected.push_back(FillTemplate(c.lastLine, {{"%s", shortcut.shortcutFile}}));
     EXPECT_EQ(expected, outcome.lines) << c.what;
     EXPECT_EQ("", TheInstallParams().uninstallParam) << c.what << ": no token for an unsaved shortcut";
 

@@ -12,9 +12,24 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
+
+// An expected line written as a template: each marker ("%p", "%r", ...) is
+// replaced by its text where it stands.
+inline std::string FillTemplate(std::string line,
+                                std::initializer_list<std::pair<const char*, std::string>> markers)
+{
+    for (const auto& marker : markers) {
+        const size_t at = line.find(marker.first);
+        if (at != std::string::npos)
+            line.replace(at, std::string(marker.first).size(), marker.second);
+    }
+    return line;
+}
 
 struct RecordedBox {
     std::string text, caption;
