@@ -15,7 +15,7 @@
 
 #include "tests/e2e/Harness_win32.h"
 #include "tests/support/ScopedRegistryValue_win32.h"
-#include "tests/transaction/ShortcutFileReader_win32.h"
+#include "tests/support/ShortcutFileReader_win32.h"
 
 using e2e::RunInstaller;
 using e2e::RunResult;

@@ -1,6 +1,6 @@
 #include "installer/ProductShortcuts.h"
 
-#include "tests/transaction/ShortcutFileReader_win32.h"
+#include "tests/support/ShortcutFileReader_win32.h"
 #include "tests/transaction/StepTestSupport_win32.h"
 
 #include <memory>

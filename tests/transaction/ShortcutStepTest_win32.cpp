@@ -1,7 +1,7 @@
 #include "transaction/ShortcutStep.h"
 
 #include "RiRavLib/WinError.h"
-#include "tests/transaction/ShortcutFileReader_win32.h"
+#include "tests/support/ShortcutFileReader_win32.h"
 #include "tests/transaction/StepTestSupport_win32.h"
 #include "transaction/RebootDeletion.h"
 
