@@ -20,8 +20,9 @@ public:
     ResultHandoff(const ResultHandoff&) = delete;
     ResultHandoff& operator=(const ResultHandoff&) = delete;
 
-    // " -result=<hex> -done=<hex>" for the command line of the next process.
-    std::string Arguments() const;
+    // The command line of the next process: base, then " -unat -result=<hex>
+    // -done=<hex>", as the installer starts an uninstaller.
+    std::string CommandLine(const std::string& base) const;
 
     // Writes the result and signals the event; false when the section could
     // not be written.

@@ -2,8 +2,9 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
+#include "context/Process.h"
 
-#include <cstdio>
+#include <cstdint>
 
 ResultHandoff::ResultHandoff() : m_owned(true)
 {
@@ -29,12 +30,10 @@ ResultHandoff::~ResultHandoff()
     CloseHandle(m_section);
 }
 
-std::string ResultHandoff::Arguments() const
+std::string ResultHandoff::CommandLine(const std::string& base) const
 {
-    char text[64];
-    std::snprintf(text, sizeof text, " -result=%lx -done=%lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(m_section)),
-                  static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(m_event)));
-    return text;
+    return UninstallerCommandLine(base, reinterpret_cast<std::uintptr_t>(m_section),
+                                  reinterpret_cast<std::uintptr_t>(m_event));
 }
 
 bool ResultHandoff::Deliver(unsigned long result)

@@ -65,12 +65,6 @@ std::string ModulePath()
     return std::string(path, length < sizeof path ? length : 0);
 }
 
-std::string ParentDirectory(const std::string& path)
-{
-    const size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 std::string FullPath(const std::string& path)
 {
     char full[MAX_PATH * 2];
@@ -140,7 +134,7 @@ void Box(const Options& options, const std::string& text, const char* caption, U
 
 // Runs a copy of this program from the temporary directory with the same
 // site and the given hand-off; returns the copy's process handle.
-HANDLE StartTempCopy(const Options& options, const std::string& handoffArguments)
+HANDLE StartTempCopy(const Options& options, const ResultHandoff& handoff, const char* extra)
 {
     char tempDir[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof tempDir, tempDir);
@@ -160,8 +154,9 @@ HANDLE StartTempCopy(const Options& options, const std::string& handoffArguments
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0);
     char starter[32];
     std::snprintf(starter, sizeof starter, "%lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(self)));
-    std::string command = "\"" + copy + "\" \"" + options.site + "\" -unat -tempCopy=" + starter +
-                          " \"-starterFile=" + LastPathComponent(ModulePath()) + "\"" + handoffArguments;
+    std::string command = handoff.CommandLine("\"" + copy + "\" \"" + options.site + "\" -tempCopy=" + starter +
+                                              " \"-starterFile=" + LastPathComponent(ModulePath()) + "\"") +
+                          extra;
     std::vector<char> buffer(command.begin(), command.end());
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
@@ -231,15 +226,15 @@ int Work(const Options& options, WindowsUninstallSystem& system)
     const std::string self = ModulePath();
     const bool runsFromInstallDir =
         !options.tempCopy && !entry.installDir.empty() &&
-        EqualsIgnoreCase(FullPath(ParentDirectory(self)), FullPath(entry.installDir));
+        EqualsIgnoreCase(FullPath(SplitAtLastComponent(self).head), FullPath(entry.installDir));
     if (runsFromInstallDir) {
         if (options.resultSection) {
             ResultHandoff handoff(options.resultSection, options.doneEvent);
-            CloseHandle(StartTempCopy(options, handoff.Arguments()));
+            CloseHandle(StartTempCopy(options, handoff, ""));
             return UninstallResultPending;
         }
         ResultHandoff handoff;
-        HANDLE copy = StartTempCopy(options, handoff.Arguments() + " -starterWaits");
+        HANDLE copy = StartTempCopy(options, handoff, " -starterWaits");
         const int result = static_cast<int>(handoff.Await(copy));
         CloseHandle(copy);
         ShowOutcome(options, entry, result);
