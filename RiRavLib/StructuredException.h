@@ -67,3 +67,13 @@ void InstallStructuredExceptionTranslator();
 // without vectored handlers: it sees only faults that no system frame
 // handled, which in the installer's own code are all of them.
 void InstallStructuredExceptionFilter();
+
+// The last resort for what cannot travel as an exception to the top level:
+// a fault in code that has no unwind data the translator could use (a system
+// DLL, a DLL of the product), and an exception that cannot unwind through
+// the frames it meets (std::terminate). Neither can be rolled back, but
+// neither may end in a raw crash or a debugger: report receives the text of
+// the fault or exception - what() of its class, or nullptr when it has none -
+// and the process ends with exitCode. Windows only; installed after the
+// translator, whose own filter it keeps in front of it.
+void InstallLastResort(void (*report)(const char* what), unsigned exitCode);

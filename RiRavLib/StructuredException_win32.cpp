@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <exception>
+
 // How a fault becomes a C++ exception without compiler support for SEH:
 // the vectored handler rewrites the faulting thread's context so that, when
 // the system resumes it, it runs RiRavFaultTrampoline with the code in EAX
@@ -137,4 +139,59 @@ void InstallStructuredExceptionFilter()
     installed = true;
     g_ownImage = OwnImage();
     g_previousFilter = SetUnhandledExceptionFilter(&UnhandledTranslator);
+}
+
+namespace {
+
+void (*g_lastResortReport)(const char*) = nullptr;
+unsigned g_lastResortExitCode = 0;
+LPTOP_LEVEL_EXCEPTION_FILTER g_filterBeforeLastResort = nullptr;
+
+[[noreturn]] void EndWithReport(const char* what)
+{
+    // A second failure while reporting must not start the report again.
+    static bool reporting = false;
+    if (!reporting) {
+        reporting = true;
+        g_lastResortReport(what);
+    }
+    ExitProcess(g_lastResortExitCode);
+}
+
+// The runtime calls it when an exception found no way up the stack, with
+// that exception still current.
+[[noreturn]] void TerminateWithReport()
+{
+    const char* what = nullptr;
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+    }
+    EndWithReport(what);
+}
+
+LONG WINAPI LastResortFilter(EXCEPTION_POINTERS* info)
+{
+    if (g_filterBeforeLastResort != nullptr) {
+        const LONG previous = g_filterBeforeLastResort(info);
+        if (previous == EXCEPTION_CONTINUE_EXECUTION)
+            return previous;
+    }
+    EndWithReport(StructuredExceptionName(info->ExceptionRecord->ExceptionCode));
+}
+
+} // namespace
+
+void InstallLastResort(void (*report)(const char* what), unsigned exitCode)
+{
+    g_lastResortReport = report;
+    g_lastResortExitCode = exitCode;
+    std::set_terminate(&TerminateWithReport);
+    LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(&LastResortFilter);
+    if (previous != &LastResortFilter)
+        g_filterBeforeLastResort = previous;
 }

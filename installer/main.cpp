@@ -53,6 +53,15 @@ void ReportException(const std::string& text)
         MessageBoxA(nullptr, text.c_str(), "Exception", MB_ICONERROR);
 }
 
+// What neither unwinding nor the handlers of main() can take: a fault in
+// foreign code, an exception that cannot unwind. Reported as main() reports
+// an exception; the run ends with 150 there and then.
+void ReportLastResort(const char* what)
+{
+    ReportException(what != nullptr ? std::string("std::exception caught: ") + what
+                                    : std::string("Unrecognized exception caught"));
+}
+
 // Unattended runs must have accepted the licence on the command line.
 void RequireAcceptedEula()
 {
@@ -178,6 +187,7 @@ int main()
     try {
         InstallStructuredExceptionTranslator();
         InstallNewHandler();
+        InstallLastResort(&ReportLastResort, 150);
         RiRavRandomSession randomSource;
         exitCode = RunInstallation();
     } catch (const SilentExit& e) {

@@ -1,0 +1,110 @@
+// The fault points of VantrelFaultyInstaller.exe, a test build of the
+// installer: the same entry point and libraries, with real processor faults
+// raised where the environment asks for them. Nothing here is linked into
+// VantrelInstaller.exe.
+//
+// VANTREL_TEST_FAULT = <kind>@<where>
+//   kind:  access    reads an invalid address in the installer's own code
+//          divide    divides an integer by zero in the installer's own code
+//          system    has a system DLL (kernel32's RtlMoveMemory) read an
+//                    invalid address
+//          cryptopp  has Crypto++ (SHA-1) read an invalid address
+//          lzma      has liblzma's decoder read an invalid address
+//   where: stage:<name>   at the main sequence's stage mark of that name
+//                         ("package": the directory step done, the package
+//                         writer about to run; "server": every step done)
+//          line:<prefix>  inside the step that prints a line starting so,
+//                         right after printing it
+#include "installer/StageTimes.h"
+
+#include <windows.h>
+
+#include <cryptopp/sha.h>
+#include <lzma.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+volatile std::uintptr_t g_badAddress = 0x10;
+volatile int g_zero = 0;
+
+std::string FaultSpec()
+{
+    char value[512] = {};
+    const DWORD n = GetEnvironmentVariableA("VANTREL_TEST_FAULT", value, sizeof value);
+    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+const void* BadPointer()
+{
+    return reinterpret_cast<const void*>(g_badAddress);
+}
+
+__attribute__((noinline)) void Fault(const std::string& kind)
+{
+    if (kind == "access") {
+        volatile int value = *static_cast<const volatile int*>(BadPointer());
+        (void)value;
+    } else if (kind == "divide") {
+        volatile int dividend = 7;
+        volatile int quotient = dividend / g_zero;
+        (void)quotient;
+    } else if (kind == "system") {
+        typedef void(WINAPI * MoveMemoryFn)(void*, const void*, SIZE_T);
+        MoveMemoryFn move = reinterpret_cast<MoveMemoryFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "RtlMoveMemory")));
+        char target[64];
+        move(target, BadPointer(), sizeof target);
+    } else if (kind == "cryptopp") {
+        CryptoPP::SHA1 sha;
+        sha.Update(static_cast<const CryptoPP::byte*>(BadPointer()), 4096);
+        CryptoPP::byte digest[CryptoPP::SHA1::DIGESTSIZE];
+        sha.Final(digest);
+    } else if (kind == "lzma") {
+        lzma_stream stream = LZMA_STREAM_INIT;
+        if (lzma_alone_decoder(&stream, UINT64_MAX) == LZMA_OK) {
+            unsigned char out[256];
+            stream.next_in = static_cast<const uint8_t*>(BadPointer());
+            stream.avail_in = 4096;
+            stream.next_out = out;
+            stream.avail_out = sizeof out;
+            const lzma_ret decoded = lzma_code(&stream, LZMA_RUN);
+            (void)decoded;
+            lzma_end(&stream);
+        }
+    }
+}
+
+void FaultIfAsked(const std::string& where)
+{
+    const std::string spec = FaultSpec();
+    const size_t at = spec.find('@');
+    if (at == std::string::npos)
+        return;
+    const std::string target = spec.substr(at + 1);
+    if (target == where || (target.compare(0, 5, "line:") == 0 && where.compare(0, 5, "line:") == 0 &&
+                            where.compare(5, target.size() - 5, target, 5, std::string::npos) == 0))
+        Fault(spec.substr(0, at));
+}
+
+} // namespace
+
+// The installer's stage marks, in place of the timing ones.
+void MarkStage(const char* name)
+{
+    FaultIfAsked(std::string("stage:") + name);
+}
+
+void WriteStageTimes() {}
+
+// Every console line of the installer passes here (the link wraps
+// ConsoleLine), so a fault can be raised inside the step that prints it.
+extern "C" void __real__Z11ConsoleLineRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(const std::string&);
+
+extern "C" void __wrap__Z11ConsoleLineRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(const std::string& text)
+{
+    __real__Z11ConsoleLineRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(text);
+    FaultIfAsked("line:" + text);
+}
