@@ -20,7 +20,10 @@ if(WIN32)
   set_target_properties(lzma PROPERTIES
     IMPORTED_LOCATION "${DEPS_PREFIX}/lib/liblzma.a"
     INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include"
-    INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
+    # lzma.h declares its functions noexcept; a fault inside liblzma is
+    # thrown through them (see below), which a noexcept caller would turn
+    # into std::terminate instead of a rollback.
+    INTERFACE_COMPILE_DEFINITIONS "LZMA_API_STATIC;lzma_nothrow=")
 
   # Every Windows program runs on a bare system: no MinGW DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)

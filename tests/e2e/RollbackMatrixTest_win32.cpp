@@ -377,6 +377,54 @@ TEST_F(RollbackMatrix, EveryFailureExitRollsBackCompletelyOrKeepsEverythingWithN
         RunCase(c);
 }
 
+// Real processor faults in each kind of place, raised by the installer's
+// test build: in its own code, inside a step or between steps; inside the
+// statically linked Crypto++ and liblzma; inside a system DLL. Each ends with
+// the top level's text and 150. Where the fault's frames can be unwound the
+// installation rolls back completely; a system DLL's frames cannot be (they
+// carry no unwind data the installer's runtime can read), and there the text
+// and 150 stand in for a crash or a debugger, and the steps stay as they were.
+TEST_F(RollbackMatrix, ProcessorFaultsAnywhereEndWith150AndRollBackWhereTheyUnwind)
+{
+    const struct {
+        const char* label;
+        const char* fault;
+        const char* text;
+        bool unwinds;
+    } cases[] = {
+        {"fault: own code, package writer", "access@line:Installing ", "EXCEPTION_ACCESS_VIOLATION", true},
+        {"fault: own code, all steps done", "divide@stage:server", "EXCEPTION_INT_DIVIDE_BY_ZERO", true},
+        {"fault: Crypto++, all steps done", "cryptopp@stage:server", "EXCEPTION_ACCESS_VIOLATION", true},
+        {"fault: liblzma, package writer", "lzma@line:Installing ", "EXCEPTION_ACCESS_VIOLATION", true},
+        {"fault: liblzma, COM server step", "lzma@line:Registering server ", "EXCEPTION_ACCESS_VIOLATION", true},
+        {"fault: system DLL, all steps done", "system@stage:server", "EXCEPTION_ACCESS_VIOLATION", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Site site = UseSite("Vantrel-MFaults");
+        const e2e::Snapshot before = Machine(site);
+        const RunResult r = e2e::Run(e2e::BuildPath("VantrelFaultyInstaller.exe"),
+                                     "-installDir=\"" + site.dir + "\" -acceptEULA", {{"VANTREL_TEST_FAULT", c.fault}});
+        EXPECT_EQ(150u, r.exitCode) << r.out;
+        ASSERT_FALSE(r.OutLines().empty());
+        EXPECT_EQ(std::string("std::exception caught: ") + c.text, r.OutLines().back()) << r.out;
+        const std::string differences = e2e::Differences(before, Machine(site));
+        if (c.unwinds) {
+            EXPECT_EQ("", differences) << r.out;
+            EXPECT_TRUE(HasLineStartingWith(r, "Rollback: removing previously created " + site.dir)) << r.out;
+        } else {
+            EXPECT_FALSE(HasLineStartingWith(r, "Rollback: ")) << r.out;
+        }
+        Row row;
+        row.label = c.label;
+        row.exitCode = r.exitCode;
+        row.outcome = differences.empty() ? "clean" : c.unwinds ? "NOT CLEAN" : "left as is";
+        row.secondOutcome = "-";
+        rows_.push_back(row);
+        Cleanup(site);
+    }
+}
+
 // A removal that fails part-way keeps the site's entry, so that running the
 // uninstaller again finishes it, and then the machine is as before the
 // installation.
