@@ -1,0 +1,181 @@
+// Inputs no release should meet, each ending with a clear message and the
+// machine as it was: an installer file cut short or empty, a stamped
+// installer whose package is damaged or names a file outside the install
+// directory (built by badinputs/make_bad_installers.py), a command line near
+// the system's limit, and a target on a drive that does not exist.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Harness_win32.h"
+#include "tests/support/SampleProduct_win32.h"
+
+using e2e::RunResult;
+
+namespace {
+
+const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kSessionManager = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+const std::vector<std::string> kIntegrityLines = {
+    "Installer integrity check failed: this distributable appears to have been",
+    "damaged during transmission or in the process of being stored to your hard",
+    "drive. Please try again with a freshly downloaded copy.",
+};
+
+std::string AdminToolsFolder()
+{
+    char path[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, path, CSIDL_COMMON_ADMINTOOLS, FALSE);
+    return path;
+}
+
+bool HasLine(const RunResult& r, const std::string& wanted)
+{
+    for (const std::string& line : r.OutLines()) {
+        if (line == wanted)
+            return true;
+    }
+    return false;
+}
+
+class BadInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = e2e::ScratchDir(std::string("BadInput-") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = root_ + "\\Vantrel-Bad";
+        Cleanup();
+        before_ = Machine();
+    }
+
+    void TearDown() override
+    {
+        Cleanup();
+        e2e::RemoveTree(root_);
+    }
+
+    static void Cleanup()
+    {
+        e2e::DeleteRegTree(kUninstallKey + "\\Vantrel-Bad");
+        e2e::RemoveTree(e2e::ProgramsFolder() + "\\Corvane Vantrel-Bad");
+        e2e::RemoveTree(AdminToolsFolder() + "\\Vantrel-Bad Control Panel.lnk");
+    }
+
+    e2e::Snapshot Machine() const
+    {
+        e2e::Snapshot snap =
+            e2e::TakeSnapshot({root_, e2e::ProgramsFolder(), AdminToolsFolder()}, {kUninstallKey, kSessionManager});
+        e2e::AddServices(snap);
+        return snap;
+    }
+
+    // A copy of the installer in the test's folder, cut to size bytes.
+    std::string CutCopy(size_t size) const
+    {
+        std::string bytes = e2e::ReadWholeFile(e2e::InstallerPath());
+        EXPECT_GT(bytes.size(), size);
+        const std::string path = root_ + "\\cut\\VantrelInstaller.exe";
+        CreateDirectoryA((root_ + "\\cut").c_str(), nullptr);
+        e2e::WriteWholeFile(path, bytes.substr(0, size));
+        return path;
+    }
+
+    // The machine besides the copies the test put into its folder.
+    void ExpectMachineAsBefore()
+    {
+        e2e::RemoveTree(root_ + "\\cut");
+        EXPECT_EQ("", e2e::Differences(before_, Machine()));
+    }
+
+    std::string Options() const { return "-installDir=\"" + dir_ + "\" -acceptEULA"; }
+
+    std::string root_, dir_;
+    e2e::Snapshot before_;
+};
+
+// A file cut short is either refused by the system's loader (sections that
+// end past the end of the file; Windows error 193, not a valid program) or,
+// should a loader take it, by the integrity check with exit 90. An empty file
+// is never started. Either way nothing is installed.
+TEST_F(BadInput, InstallerFileCutShortOrEmptyInstallsNothing)
+{
+    const size_t full = e2e::ReadWholeFile(e2e::InstallerPath()).size();
+    for (size_t size : {full - 1, full / 2, size_t{4096}, size_t{0}}) {
+        SCOPED_TRACE(size);
+        const std::string copy = CutCopy(size);
+        try {
+            const RunResult r = e2e::Run(copy, Options());
+            EXPECT_EQ(90u, r.exitCode) << r.out;
+            EXPECT_EQ(kIntegrityLines, r.OutLines());
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(": error 193")) << e.what();
+        }
+        EXPECT_FALSE(e2e::DirExists(dir_));
+    }
+    ExpectMachineAsBefore();
+}
+
+// The package passes the integrity check (it was restamped) but its LZMA
+// data is damaged: the decoder fails cleanly and the files written before go.
+TEST_F(BadInput, DamagedAndRestampedPackageRollsBack)
+{
+    const RunResult r = e2e::Run(e2e::BuildPath("bad-installers\\damaged-package.exe"), Options());
+    EXPECT_EQ(150u, r.exitCode) << r.out;
+    ASSERT_FALSE(r.OutLines().empty());
+    EXPECT_EQ(0u, r.OutLines().back().find("std::exception caught: LzmaDecode() failed: error ")) << r.out;
+    EXPECT_TRUE(HasLine(r, "Rollback: removing previously created " + dir_)) << r.out;
+    ExpectMachineAsBefore();
+}
+
+// A file name that climbs out of the install directory is refused before
+// anything is written there; the file written before it goes.
+TEST_F(BadInput, PackageNameLeavingTheInstallDirectoryIsRefused)
+{
+    const RunResult r = e2e::Run(e2e::BuildPath("bad-installers\\escaping-names.exe"), Options());
+    EXPECT_EQ(150u, r.exitCode) << r.out;
+    EXPECT_TRUE(HasLine(r, "std::exception caught: WriteFilesFromLzmaStream::ProcessData() - file name "
+                           "'..\\escape.txt' is outside the target directory"))
+        << r.out;
+    EXPECT_TRUE(HasLine(r, "Rollback: removing previously created " + dir_ + "\\inside.txt")) << r.out;
+    EXPECT_FALSE(e2e::FileExists(root_ + "\\escape.txt"));
+    ExpectMachineAsBefore();
+}
+
+// Close to the 32767 characters Windows allows: an unknown option that long
+// is reported in full like any other, with the usage text.
+TEST_F(BadInput, CommandLineNearTheSystemLimitIsParsedAndRefused)
+{
+    const std::string value(32000, 'x');
+    const RunResult r = e2e::Run(e2e::InstallerPath(), Options() + " -bogus=" + value);
+    EXPECT_EQ(201u, r.exitCode);
+    EXPECT_TRUE(HasLine(r, "Invalid command parameter: -bogus=" + value + ".")) << r.out.substr(0, 400);
+    ExpectMachineAsBefore();
+}
+
+// A drive letter that no drive has: the directory step says why and nothing
+// is left anywhere.
+TEST_F(BadInput, TargetOnADriveThatDoesNotExistEndsWith102)
+{
+    char letter = 0;
+    const DWORD drives = GetLogicalDrives();
+    for (char c = 'R'; c <= 'Y' && letter == 0; ++c) {
+        if (!(drives & (1u << (c - 'A'))))
+            letter = c;
+    }
+    ASSERT_NE(0, letter) << "every drive letter from R to Y is taken";
+    const std::string target = std::string(1, letter) + ":\\Vantrel-Bad";
+    const RunResult r = e2e::Run(e2e::InstallerPath(), "-installDir=\"" + target + "\" -acceptEULA");
+    EXPECT_EQ(102u, r.exitCode) << r.out;
+    EXPECT_EQ(0u, r.OutLines().empty() ? 1 : r.OutLines().back().find("Unable to create target directory '" + target +
+                                                                        "': "))
+        << r.out;
+    ExpectMachineAsBefore();
+}
+
+} // namespace
