@@ -14,6 +14,9 @@ public:
     LinkLabel();
     // The target becomes the tooltip as well when alsoTooltip is set.
     LinkLabel(const std::string& target, bool alsoTooltip);
+    ~LinkLabel() override;
+    LinkLabel(const LinkLabel&) = delete;
+    LinkLabel& operator=(const LinkLabel&) = delete;
 
     void attach(HWND window) override;
     LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -26,6 +29,11 @@ public:
     HWND tooltip() const { return m_tooltip; }
 
 private:
+    void trackPointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void showTooltip(bool active);
+    void suppressTooltip();
+    void draw(HWND window, HDC dc);
+
     bool m_hovering = false;
     bool m_visited = false;
     COLORREF m_normalColour = 0x00FF0000;
