@@ -7,3 +7,13 @@
 #include "duriv/DllLoader.h"
 
 DllLoader& ThemeLibrary();
+
+// The library's operations, each resolved by name at every call. A theme
+// handle is the library's own HTHEME.
+namespace Theme {
+HANDLE OpenThemeData(HWND window, const wchar_t* classList);
+HRESULT CloseThemeData(HANDLE theme);
+HRESULT DrawThemeBackground(HANDLE theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip);
+BOOL IsThemeActive();
+BOOL IsAppThemed();
+}  // namespace Theme
