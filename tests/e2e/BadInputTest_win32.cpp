@@ -2,10 +2,12 @@
 // machine as it was: an installer file cut short or empty, a stamped
 // installer whose package is damaged or names a file outside the install
 // directory (built by badinputs/make_bad_installers.py), a command line near
-// the system's limit, and a target on a drive that does not exist.
+// the system's limit, a settings path with quotes, and a target on a drive
+// that does not exist.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
@@ -86,14 +88,19 @@ protected:
         return path;
     }
 
-    // The machine besides the copies the test put into its folder.
+    // The machine besides the copies and logs the test put into its folder.
     void ExpectMachineAsBefore()
     {
         e2e::RemoveTree(root_ + "\\cut");
+        e2e::RemoveTree(LogDir());
         EXPECT_EQ("", e2e::Differences(before_, Machine()));
     }
 
     std::string Options() const { return "-installDir=\"" + dir_ + "\" -acceptEULA"; }
+
+    // Where the sample product's programs record their command lines.
+    std::string LogDir() const { return root_ + "\\log"; }
+    std::vector<std::pair<std::string, std::string>> LogEnv() const { return {{"VANTREL_SAMPLE_LOG_DIR", LogDir()}}; }
 
     std::string root_, dir_;
     e2e::Snapshot before_;
@@ -155,6 +162,71 @@ TEST_F(BadInput, CommandLineNearTheSystemLimitIsParsedAndRefused)
     const RunResult r = e2e::Run(e2e::InstallerPath(), Options() + " -bogus=" + value);
     EXPECT_EQ(201u, r.exitCode);
     EXPECT_TRUE(HasLine(r, "Invalid command parameter: -bogus=" + value + ".")) << r.out.substr(0, 400);
+    ExpectMachineAsBefore();
+}
+
+// No file name holds a double quote, and QuoteArgument escapes a quote with
+// a backslash but leaves a backslash before it as it is: a backslash and a
+// quote in the value became two backslashes and a quote in the server's
+// command line, which end the quoted value there, and what followed reached
+// the server as options of its own (the second case). Such a path is refused
+// as a command-line error before anything is done.
+TEST_F(BadInput, SettingsPathWithAQuoteIsRefusedBeforeAnythingIsDone)
+{
+    struct QuoteCase {
+        const char* argument;
+        const char* value;
+    };
+    const QuoteCase cases[] = {
+        {"\"-settings=C:\\my cfg\\\"a\\\".vrs\"", "C:\\my cfg\"a\".vrs"},
+        {"\"-settings=C:\\cfg\\\\\\\" -injected=1 \\\\\\\"x.vrs\"", "C:\\cfg\\\" -injected=1 \\\"x.vrs"},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const RunResult r = e2e::Run(e2e::InstallerPath(), Options() + " " + c.argument, LogEnv());
+        EXPECT_EQ(201u, r.exitCode) << r.out;
+        const std::vector<std::string> lines = r.OutLines();
+        ASSERT_GE(lines.size(), 3u) << r.out;
+        EXPECT_EQ(std::string("Invalid settings file path '") + c.value + "': a file path cannot hold a double quote.",
+                  lines[0]);
+        EXPECT_EQ("", lines[1]);
+        EXPECT_TRUE(HasLine(r, "Usage (unattended mode only):")) << r.out;
+        EXPECT_FALSE(e2e::FileExists(LogDir() + "\\started.log")) << "the server was started";
+        EXPECT_FALSE(e2e::DirExists(dir_));
+    }
+    ExpectMachineAsBefore();
+}
+
+// A settings path with blanks and apostrophes, and no quote, reaches the
+// server whole as one argument. The server's failure then rolls everything
+// back.
+TEST_F(BadInput, SettingsPathWithBlanksReachesTheServerAsOneArgument)
+{
+    const std::string path = "C:\\my cfg\\it's a site.vrs";
+    auto env = LogEnv();
+    env.push_back({"VANTREL_SAMPLE_INSTALL_EXIT", "3"});
+    const RunResult r = e2e::Run(e2e::InstallerPath(), Options() + " \"-settings=" + path + "\"", env);
+    EXPECT_EQ(3u, r.exitCode) << r.out;
+
+    std::string serverLine;
+    const std::string log = e2e::ReadWholeFile(LogDir() + "\\started.log");
+    for (size_t at = 0; (at = log.find("Vantrel.exe: ", at)) != std::string::npos; at += 13) {
+        const std::string line = log.substr(at + 13, log.find("\r\n", at) - at - 13);
+        if (line.find(" -install") != std::string::npos)
+            serverLine = line;
+    }
+    ASSERT_FALSE(serverLine.empty()) << log;
+    int count = 0;
+    const std::wstring wide(serverLine.begin(), serverLine.end());
+    LPWSTR* argv = CommandLineToArgvW(wide.c_str(), &count);
+    ASSERT_NE(nullptr, argv);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        const std::wstring argument = argv[i];
+        arguments.push_back(std::string(argument.begin(), argument.end()));
+    }
+    LocalFree(argv);
+    EXPECT_EQ((std::vector<std::string>{"-install", "-settingsFile=" + path}), arguments) << serverLine;
     ExpectMachineAsBefore();
 }
 
