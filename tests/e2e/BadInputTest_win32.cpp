@@ -2,8 +2,8 @@
 // machine as it was: an installer file cut short or empty, a stamped
 // installer whose package is damaged or names a file outside the install
 // directory (built by badinputs/make_bad_installers.py), a command line near
-// the system's limit, a settings path with quotes, and a target on a drive
-// that does not exist.
+// the system's limit, a settings path with quotes, a target on a drive that
+// does not exist, on a disk that fills up, and below a read-only folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -247,6 +247,75 @@ TEST_F(BadInput, TargetOnADriveThatDoesNotExistEndsWith102)
     EXPECT_EQ(0u, r.OutLines().empty() ? 1 : r.OutLines().back().find("Unable to create target directory '" + target +
                                                                         "': "))
         << r.out;
+    ExpectMachineAsBefore();
+}
+
+// Everything on a drive but its root, as snapshot entries with paths
+// relative to the root ("dir Parent").
+std::vector<std::string> DriveContents(const e2e::HostDrive& drive)
+{
+    std::vector<std::string> contents;
+    for (const auto& entry : e2e::TakeSnapshot({drive.Root()}, {}).entries) {
+        std::string name = entry.first;
+        const size_t root = name.find(drive.Root());
+        if (root == std::string::npos)
+            continue;
+        const size_t rest = name.find_first_not_of('\\', root + drive.Root().size());
+        if (rest != std::string::npos)
+            contents.push_back(name.substr(0, root) + name.substr(rest));
+    }
+    return contents;
+}
+
+// A disk that fills up while the package is written: the writer names the
+// file it could not write, and the rollback removes the files written before
+// it, the partly written one and the directory, so the drive is as empty as
+// before.
+TEST_F(BadInput, DiskFullPartWayThroughThePackageRollsBack)
+{
+    // 100 KiB: the sample's first files fit, the next one does not.
+    e2e::HostDrive drive('Q', 100, {}, false);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string target = drive.Root() + "Vantrel-Bad";
+    const RunResult r = e2e::Run(e2e::InstallerPath(), "-installDir=\"" + target + "\" -acceptEULA");
+    EXPECT_EQ(150u, r.exitCode) << r.out;
+    const std::vector<std::string> lines = r.OutLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string failure = "std::exception caught: Error writing to target installation file '" + target + "\\";
+    EXPECT_EQ(0u, lines.back().find(failure)) << r.out;
+    EXPECT_NE(std::string::npos, lines.back().find("' - WriteFile() ")) << r.out;
+
+    int written = 0;
+    for (const std::string& line : lines) {
+        if (line.compare(0, 11, "Installing ") == 0) {
+            ++written;
+            EXPECT_TRUE(HasLine(r, "Rollback: removing previously created " + line.substr(11))) << r.out;
+        }
+    }
+    EXPECT_GE(written, 2) << "the disk was full before the package began";
+    EXPECT_TRUE(HasLine(r, "Rollback: removing previously created " + target)) << r.out;
+    EXPECT_EQ(std::vector<std::string>{}, DriveContents(drive));
+    ExpectMachineAsBefore();
+}
+
+// Wine running as root ignores file permissions, but a read-only file
+// system refuses for real: the directory step reports the system's reason
+// and ends with 102, and nothing is changed.
+TEST_F(BadInput, InstallDirectoryBelowAReadOnlyFolderEndsWith102)
+{
+    e2e::HostDrive drive('P', 64, {"Parent"}, true);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string target = drive.Root() + "Parent\\Vantrel-Bad";
+    const RunResult r = e2e::Run(e2e::InstallerPath(), "-installDir=\"" + target + "\" -acceptEULA");
+    EXPECT_EQ(102u, r.exitCode) << r.out;
+    const std::vector<std::string> lines = r.OutLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string message = "Unable to create target directory '" + target + "': ";
+    EXPECT_EQ(0u, lines.back().find(message)) << r.out;
+    EXPECT_GT(lines.back().size(), message.size()) << "no reason given";
+    EXPECT_EQ(std::vector<std::string>{"dir Parent"}, DriveContents(drive));
     ExpectMachineAsBefore();
 }
 
