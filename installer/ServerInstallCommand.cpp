@@ -1,5 +1,7 @@
 #include "installer/ServerInstallCommand.h"
 
+#include "context/CmdLine.h"
+
 std::string QuoteArgument(const std::string& text)
 {
     std::string quoted;
@@ -27,4 +29,11 @@ std::string ServerInstallCommand(const std::string& mainExePath, bool force, boo
     if (!settingsFile.empty())
         command += " -settingsFile=" + QuoteArgument(settingsFile);
     return command;
+}
+
+void CheckSettingsPath(const std::string& settingsFile)
+{
+    if (settingsFile.find('"') != std::string::npos)
+        throw CmdLine::Err("Invalid settings file path '" + settingsFile +
+                           "': a file path cannot hold a double quote.");
 }

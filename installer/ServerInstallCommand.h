@@ -12,3 +12,9 @@ std::string QuoteArgument(const std::string& text);
 // " -settingsFile=" + the quoted settings path, each only when it applies.
 std::string ServerInstallCommand(const std::string& mainExePath, bool force, bool interactive,
                                  const std::string& settingsFile);
+
+// Throws CmdLine::Err for a settings path holding a double quote: no file
+// name can hold one, and a quote after a backslash would end the quoted
+// value early in the server's command line and hand the rest to the server
+// as options of its own.
+void CheckSettingsPath(const std::string& settingsFile);

@@ -100,6 +100,7 @@ int RunInstallation()
         params.parse(kBaseSiteName, TheInstallEnvironment());
         cmdLine.getValue(L"settings", settingsFile, true);
         cmdLine.rejectLeftovers(false);
+        CheckSettingsPath(settingsFile);
     }
 
     CheckAdministrator();

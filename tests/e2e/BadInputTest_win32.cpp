@@ -2,10 +2,12 @@
 // machine as it was: an installer file cut short or empty, a stamped
 // installer whose package is damaged or names a file outside the install
 // directory (built by badinputs/make_bad_installers.py), a command line near
-// the system's limit, and a target on a drive that does not exist.
+// the system's limit, a settings path with quotes, a target on a drive that
+// does not exist, on a disk that fills up, and below a read-only folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
@@ -86,14 +88,19 @@ protected:
         return path;
     }
 
-    // The machine besides the copies the test put into its folder.
+    // The machine besides the copies and logs the test put into its folder.
     void ExpectMachineAsBefore()
     {
         e2e::RemoveTree(root_ + "\\cut");
+        e2e::RemoveTree(LogDir());
         EXPECT_EQ("", e2e::Differences(before_, Machine()));
     }
 
     std::string Options() const { return "-installDir=\"" + dir_ + "\" -acceptEULA"; }
+
+    // Where the sample product's programs record their command lines.
+    std::string LogDir() const { return root_ + "\\log"; }
+    std::vector<std::pair<std::string, std::string>> LogEnv() const { return {{"VANTREL_SAMPLE_LOG_DIR", LogDir()}}; }
 
     std::string root_, dir_;
     e2e::Snapshot before_;
@@ -158,6 +165,71 @@ TEST_F(BadInput, CommandLineNearTheSystemLimitIsParsedAndRefused)
     ExpectMachineAsBefore();
 }
 
+// No file name holds a double quote, and QuoteArgument escapes a quote with
+// a backslash but leaves a backslash before it as it is: a backslash and a
+// quote in the value became two backslashes and a quote in the server's
+// command line, which end the quoted value there, and what followed reached
+// the server as options of its own (the second case). Such a path is refused
+// as a command-line error before anything is done.
+TEST_F(BadInput, SettingsPathWithAQuoteIsRefusedBeforeAnythingIsDone)
+{
+    struct QuoteCase {
+        const char* argument;
+        const char* value;
+    };
+    const QuoteCase cases[] = {
+        {"\"-settings=C:\\my cfg\\\"a\\\".vrs\"", "C:\\my cfg\"a\".vrs"},
+        {"\"-settings=C:\\cfg\\\\\\\" -injected=1 \\\\\\\"x.vrs\"", "C:\\cfg\\\" -injected=1 \\\"x.vrs"},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const RunResult r = e2e::Run(e2e::InstallerPath(), Options() + " " + c.argument, LogEnv());
+        EXPECT_EQ(201u, r.exitCode) << r.out;
+        const std::vector<std::string> lines = r.OutLines();
+        ASSERT_GE(lines.size(), 3u) << r.out;
+        EXPECT_EQ(std::string("Invalid settings file path '") + c.value + "': a file path cannot hold a double quote.",
+                  lines[0]);
+        EXPECT_EQ("", lines[1]);
+        EXPECT_TRUE(HasLine(r, "Usage (unattended mode only):")) << r.out;
+        EXPECT_FALSE(e2e::FileExists(LogDir() + "\\started.log")) << "the server was started";
+        EXPECT_FALSE(e2e::DirExists(dir_));
+    }
+    ExpectMachineAsBefore();
+}
+
+// A settings path with blanks and apostrophes, and no quote, reaches the
+// server whole as one argument. The server's failure then rolls everything
+// back.
+TEST_F(BadInput, SettingsPathWithBlanksReachesTheServerAsOneArgument)
+{
+    const std::string path = "C:\\my cfg\\it's a site.vrs";
+    auto env = LogEnv();
+    env.push_back({"VANTREL_SAMPLE_INSTALL_EXIT", "3"});
+    const RunResult r = e2e::Run(e2e::InstallerPath(), Options() + " \"-settings=" + path + "\"", env);
+    EXPECT_EQ(3u, r.exitCode) << r.out;
+
+    std::string serverLine;
+    const std::string log = e2e::ReadWholeFile(LogDir() + "\\started.log");
+    for (size_t at = 0; (at = log.find("Vantrel.exe: ", at)) != std::string::npos; at += 13) {
+        const std::string line = log.substr(at + 13, log.find("\r\n", at) - at - 13);
+        if (line.find(" -install") != std::string::npos)
+            serverLine = line;
+    }
+    ASSERT_FALSE(serverLine.empty()) << log;
+    int count = 0;
+    const std::wstring wide(serverLine.begin(), serverLine.end());
+    LPWSTR* argv = CommandLineToArgvW(wide.c_str(), &count);
+    ASSERT_NE(nullptr, argv);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        const std::wstring argument = argv[i];
+        arguments.push_back(std::string(argument.begin(), argument.end()));
+    }
+    LocalFree(argv);
+    EXPECT_EQ((std::vector<std::string>{"-install", "-settingsFile=" + path}), arguments) << serverLine;
+    ExpectMachineAsBefore();
+}
+
 // A drive letter that no drive has: the directory step says why and nothing
 // is left anywhere.
 TEST_F(BadInput, TargetOnADriveThatDoesNotExistEndsWith102)
@@ -175,6 +247,75 @@ TEST_F(BadInput, TargetOnADriveThatDoesNotExistEndsWith102)
     EXPECT_EQ(0u, r.OutLines().empty() ? 1 : r.OutLines().back().find("Unable to create target directory '" + target +
                                                                         "': "))
         << r.out;
+    ExpectMachineAsBefore();
+}
+
+// Everything on a drive but its root, as snapshot entries with paths
+// relative to the root ("dir Parent").
+std::vector<std::string> DriveContents(const e2e::HostDrive& drive)
+{
+    std::vector<std::string> contents;
+    for (const auto& entry : e2e::TakeSnapshot({drive.Root()}, {}).entries) {
+        std::string name = entry.first;
+        const size_t root = name.find(drive.Root());
+        if (root == std::string::npos)
+            continue;
+        const size_t rest = name.find_first_not_of('\\', root + drive.Root().size());
+        if (rest != std::string::npos)
+            contents.push_back(name.substr(0, root) + name.substr(rest));
+    }
+    return contents;
+}
+
+// A disk that fills up while the package is written: the writer names the
+// file it could not write, and the rollback removes the files written before
+// it, the partly written one and the directory, so the drive is as empty as
+// before.
+TEST_F(BadInput, DiskFullPartWayThroughThePackageRollsBack)
+{
+    // 100 KiB: the sample's first files fit, the next one does not.
+    e2e::HostDrive drive('Q', 100, {}, false);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string target = drive.Root() + "Vantrel-Bad";
+    const RunResult r = e2e::Run(e2e::InstallerPath(), "-installDir=\"" + target + "\" -acceptEULA");
+    EXPECT_EQ(150u, r.exitCode) << r.out;
+    const std::vector<std::string> lines = r.OutLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string failure = "std::exception caught: Error writing to target installation file '" + target + "\\";
+    EXPECT_EQ(0u, lines.back().find(failure)) << r.out;
+    EXPECT_NE(std::string::npos, lines.back().find("' - WriteFile() ")) << r.out;
+
+    int written = 0;
+    for (const std::string& line : lines) {
+        if (line.compare(0, 11, "Installing ") == 0) {
+            ++written;
+            EXPECT_TRUE(HasLine(r, "Rollback: removing previously created " + line.substr(11))) << r.out;
+        }
+    }
+    EXPECT_GE(written, 2) << "the disk was full before the package began";
+    EXPECT_TRUE(HasLine(r, "Rollback: removing previously created " + target)) << r.out;
+    EXPECT_EQ(std::vector<std::string>{}, DriveContents(drive));
+    ExpectMachineAsBefore();
+}
+
+// Wine running as root ignores file permissions, but a read-only file
+// system refuses for real: the directory step reports the system's reason
+// and ends with 102, and nothing is changed.
+TEST_F(BadInput, InstallDirectoryBelowAReadOnlyFolderEndsWith102)
+{
+    e2e::HostDrive drive('P', 64, {"Parent"}, true);
+    if (!drive.Ready())
+        GTEST_SKIP() << drive.Why();
+    const std::string target = drive.Root() + "Parent\\Vantrel-Bad";
+    const RunResult r = e2e::Run(e2e::InstallerPath(), "-installDir=\"" + target + "\" -acceptEULA");
+    EXPECT_EQ(102u, r.exitCode) << r.out;
+    const std::vector<std::string> lines = r.OutLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string message = "Unable to create target directory '" + target + "': ";
+    EXPECT_EQ(0u, lines.back().find(message)) << r.out;
+    EXPECT_GT(lines.back().size(), message.size()) << "no reason given";
+    EXPECT_EQ(std::vector<std::string>{"dir Parent"}, DriveContents(drive));
     ExpectMachineAsBefore();
 }
 

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace e2e {
@@ -488,6 +490,89 @@ std::string Differences(const Snapshot& before, const Snapshot& after)
             report += "added: " + entry.first + "\n";
     }
     return report;
+}
+
+int RunHostScript(const std::string& script, unsigned timeoutMs, std::string* output)
+{
+    // Z: is the host's root in every prefix. A host program's process handle
+    // tells nothing of its end or its status, so the script writes its status
+    // into a file of its own, last and at once (rename).
+    static unsigned counter = 0;
+    const std::string base = "/tmp/vantrel-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++counter);
+    auto windowsPath = [](std::string unixPath) {
+        for (char& c : unixPath) {
+            if (c == '/')
+                c = '\\';
+        }
+        return "Z:" + unixPath;
+    };
+    WriteWholeFile(windowsPath(base + ".sh"), "( " + script + "\n) >" + base + ".out 2>&1\necho $? >" + base +
+                                                  ".tmp\nmv " + base + ".tmp " + base + ".status\n");
+    std::string command = "/bin/sh " + base + ".sh";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    int status = -1;
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        const std::string statusFile = windowsPath(base + ".status");
+        for (unsigned waited = 0; waited <= timeoutMs; waited += 50) {
+            if (FileExists(statusFile)) {
+                status = std::atoi(ReadWholeFile(statusFile).c_str());
+                break;
+            }
+            Sleep(50);
+        }
+    }
+    if (output)
+        *output = FileExists(windowsPath(base + ".out")) ? ReadWholeFile(windowsPath(base + ".out")) : "";
+    for (const char* suffix : {".sh", ".out", ".status"})
+        DeleteFileA(windowsPath(base + suffix).c_str());
+    return status;
+}
+
+HostDrive::HostDrive(char letter, unsigned sizeKiB, const std::vector<std::string>& folders, bool readOnly)
+    : m_letter(static_cast<char>(toupper(letter)))
+{
+    if (GetLogicalDrives() & (1u << (m_letter - 'A'))) {
+        m_why = std::string("drive ") + m_letter + ": is taken";
+        return;
+    }
+    m_mountDir = "/tmp/vantrel-e2e-drive-" + std::string(1, static_cast<char>(tolower(m_letter))) + "-" +
+                 std::to_string(GetCurrentProcessId());
+    const std::string link = "\"$WINEPREFIX/dosdevices/" + std::string(1, static_cast<char>(tolower(m_letter))) +
+                             ":\"";
+    std::string script = "set -e\n[ -n \"$WINEPREFIX\" ] || { echo WINEPREFIX is not set; exit 1; }\n"
+                         "[ ! -e " + link + " ] && [ ! -L " + link + " ] || { echo the prefix has the drive; exit 1; }\n"
+                         "mkdir -p " + m_mountDir + "\n"
+                         "mount -t tmpfs -o size=" + std::to_string(sizeKiB) + "k,mode=0777 vantrel-e2e " + m_mountDir + "\n";
+    for (const std::string& folder : folders)
+        script += "mkdir -p '" + m_mountDir + "/" + folder + "'\n";
+    if (readOnly)
+        script += "mount -o remount,ro " + m_mountDir + "\n";
+    script += "ln -s " + m_mountDir + " " + link + "\n";
+    std::string output;
+    const int status = RunHostScript(script, 30000, &output);
+    m_ready = status == 0 && DirExists(Root());
+    if (!m_ready)
+        m_why = "cannot mount a tmpfs as drive " + std::string(1, m_letter) + ": (status " + std::to_string(status) +
+                "): " + output;
+}
+
+HostDrive::~HostDrive()
+{
+    if (m_mountDir.empty())
+        return;
+    // The link only if it is ours; a mount still busy goes lazily.
+    const std::string link = "\"$WINEPREFIX/dosdevices/" + std::string(1, static_cast<char>(tolower(m_letter))) +
+                             ":\"";
+    RunHostScript("[ \"$(readlink " + link + ")\" = " + m_mountDir + " ] && rm -f " + link + "\n"
+                  "if mountpoint -q " + m_mountDir + "; then umount " + m_mountDir + " || umount -l " + m_mountDir +
+                      "; fi\n"
+                  "rmdir " + m_mountDir + " 2>/dev/null\nexit 0",
+                  30000);
 }
 
 } // namespace e2e

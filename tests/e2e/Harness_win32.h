@@ -84,4 +84,32 @@ void AddServices(Snapshot& snap);
 // A readable list of the differences; empty when the snapshots are equal.
 std::string Differences(const Snapshot& before, const Snapshot& after);
 
+// Runs a shell script on the Linux host (Wine starts host programs too) and
+// waits up to timeoutMs for it; gives its exit status, or -1 when it did not
+// start or finish. output, when given, receives what it printed.
+int RunHostScript(const std::string& script, unsigned timeoutMs, std::string* output = nullptr);
+
+// A tmpfs of its own mounted on the host and mapped as a drive of the prefix
+// (dosdevices), for the failures a real file system gives: a full disk, a
+// read-only one. The folders are made before the file system is made
+// read-only. The drive goes, and the mount with it, when the object does,
+// whichever way the test ends. Ready() is false where mounting is impossible
+// (not root, no tmpfs); Why() then says why.
+class HostDrive {
+public:
+    HostDrive(char letter, unsigned sizeKiB, const std::vector<std::string>& folders, bool readOnly);
+    ~HostDrive();
+    HostDrive(const HostDrive&) = delete;
+    HostDrive& operator=(const HostDrive&) = delete;
+    bool Ready() const { return m_ready; }
+    const std::string& Why() const { return m_why; }
+    std::string Root() const { return std::string(1, m_letter) + ":\\"; }
+
+private:
+    char m_letter;
+    std::string m_mountDir;
+    bool m_ready = false;
+    std::string m_why;
+};
+
 } // namespace e2e

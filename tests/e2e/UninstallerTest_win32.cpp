@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "product/CfgManipClass.h"
 #include "tests/e2e/Harness_win32.h"
 #include "tests/support/SampleProduct_win32.h"
+#include "tests/support/ScopedRegistryValue_win32.h"
 
 using e2e::RunResult;
 
@@ -21,6 +23,15 @@ namespace {
 const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kClasses = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes";
 const std::string kClassKey = std::string("HKEY_LOCAL_MACHINE\\") + VANTREL_CFGMANIP_CLASS_KEY;
+const std::string kSessionManager = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kPendingRenames[] = "PendingFileRenameOperations";
+
+std::string TempFolder()
+{
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    return temp;
+}
 
 std::string AdminToolsFolder()
 {
@@ -57,6 +68,34 @@ protected:
             Cleanup(site);
         if (!root_.empty())
             e2e::RemoveTree(root_);
+        // An uninstaller started from its install directory hands over to a
+        // copy in the temporary folder, which leaves its own file to the next
+        // start; the test's copies go now, and pendingRenames_ puts the
+        // machine's list of pending deletions back as it was.
+        for (const std::string& path : NewPendingDeletions()) {
+            if (path.compare(0, TempFolder().size(), TempFolder()) == 0)
+                DeleteWhenEnded(path);
+        }
+    }
+
+    // The deletions at reboot queued since the test began, as plain paths.
+    std::vector<std::string> NewPendingDeletions() const
+    {
+        std::vector<std::string> added;
+        const std::vector<std::string> pending = e2e::ReadRegMultiString(kSessionManager, kPendingRenames);
+        for (size_t i = 0; i + 1 < pending.size(); i += 2) {
+            if (std::find(pendingBefore_.begin(), pendingBefore_.end(), pending[i]) == pendingBefore_.end())
+                added.push_back(pending[i].compare(0, 4, "\\??\\") == 0 ? pending[i].substr(4) : pending[i]);
+        }
+        return added;
+    }
+
+    // The copy may still be handing its result over when the test ends.
+    static void DeleteWhenEnded(const std::string& path)
+    {
+        for (int tries = 0; tries < 100 && !DeleteFileA(path.c_str()) && e2e::FileExists(path); ++tries)
+            Sleep(100);
+        EXPECT_FALSE(e2e::FileExists(path)) << "the uninstaller's copy " << path << " still runs";
     }
 
     static void Cleanup(const Site& site)
@@ -105,6 +144,8 @@ protected:
         return e2e::Run(command.substr(1, closing - 1), command.substr(closing + 2) + extra);
     }
 
+    ScopedRegistryValue pendingRenames_{kSessionManager, kPendingRenames};
+    const std::vector<std::string> pendingBefore_ = e2e::ReadRegMultiString(kSessionManager, kPendingRenames);
     std::string root_;
     std::vector<Site> sites_;
 };
@@ -295,6 +336,13 @@ TEST_F(Uninstaller, ARealFailureEnds13KeepsTheEntryAndASecondRunFinishes)
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
     EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+
+    // Kept by design: the temporary copy of the first run is deleted at the
+    // next start, and nothing else is.
+    const std::vector<std::string> pending = NewPendingDeletions();
+    EXPECT_FALSE(pending.empty()) << "the temporary copy of the first run is not queued for deletion";
+    for (const std::string& path : pending)
+        EXPECT_EQ(0u, path.find(TempFolder() + "uninst-")) << "a deletion at reboot outside the temporary folder";
 }
 
 TEST_F(Uninstaller, InteractiveNoRemovesNothingAndYesRemovesAllAndShowsTheOutcome)

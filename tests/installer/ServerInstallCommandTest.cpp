@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "context/CmdLine.h"
 #include "installer/ServerInstallCommand.h"
 
 namespace {
@@ -32,6 +33,25 @@ TEST(ServerInstallCommand, AddsEachOptionOnlyWhenItApplies)
     EXPECT_EQ("C:\\V\\Vantrel.exe -install -force -settingsFile=\"C:\\a b.vrs\"",
               ServerInstallCommand("C:\\V\\Vantrel.exe", true, false, "C:\\a b.vrs"));
     EXPECT_EQ("V.exe -install -interactive -settingsFile=s.vrs", ServerInstallCommand("V.exe", false, true, "s.vrs"));
+}
+
+// A quote anywhere is refused, whatever stands around it; blanks,
+// backslashes (a trailing one too) and apostrophes pass.
+TEST(CheckSettingsPath, RefusesAQuoteAnywhereAndNothingElse)
+{
+    for (const char* path : {"C:\\cfg\\\"x.vrs", "\"", "a.vrs\"", "C:\\cfg\\\\\" -force \\\"x.vrs"}) {
+        try {
+            CheckSettingsPath(path);
+            ADD_FAILURE() << "accepted " << path;
+        } catch (const CmdLine::Err& e) {
+            EXPECT_EQ(std::string("Invalid settings file path '") + path +
+                          "': a file path cannot hold a double quote.",
+                      e.what());
+        }
+    }
+    for (const char* path : {"", "s.vrs", "C:\\my cfg\\a.vrs", "C:\\cfg\\", "\\\\server\\share\\a b.vrs",
+                             "C:\\cfg\\it's.vrs"})
+        EXPECT_NO_THROW(CheckSettingsPath(path)) << path;
 }
 
 } // namespace

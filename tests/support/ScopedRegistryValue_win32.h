@@ -26,6 +26,13 @@ public:
         : ScopedRegistryValue(RootOf(path), SubkeyOf(path), std::move(name), text)
     {
     }
+    // Leaves the value as it is now, and puts it back so when the scope ends,
+    // whatever changed it meanwhile.
+    ScopedRegistryValue(const std::string& path, std::string name)
+        : m_root(RootOf(path)), m_subkey(SubkeyOf(path)), m_name(std::move(name))
+    {
+        Save();
+    }
     ~ScopedRegistryValue()
     {
         if (m_existed)
