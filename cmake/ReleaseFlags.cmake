@@ -13,6 +13,12 @@ endif()
 # The size report of resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
+# Small over fast for the project's own code: the installer's hot loops are
+# liblzma's decoder and Crypto++'s SHA-1, which keep their own optimisation
+# (scripts/build-deps.sh); what is compiled here only steers them.
+foreach(lang C CXX)
+  string(REGEX REPLACE "-O[0-3s]" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
 
 # Reproducible: the same sources give the same bytes in any build folder and
 # at any time. The PE headers carry no link time (the stamp is 0), and the
