@@ -6,20 +6,23 @@ endif()
 
 # Lean: every function and every object in a section of its own, and the
 # link drops the sections nothing refers to. The cross-built Crypto++ and
-# liblzma are compiled the same way (scripts/build-deps.sh). The unwind
-# tables of a C++ object file refer to every function in it, though, and
-# neither linker splits them for PE programs: C code (liblzma, the C
-# runtime) and data shrink to what is used, C++ code only to the object
-# files that are used. The size report of resources/ shows what is left.
+# liblzma are compiled the same way (scripts/build-deps.sh). C code
+# (liblzma, the C runtime) and data shrink to what is used; C++ code does
+# not, for PE programs: GNU ld keeps the unwind tables whole, and each
+# refers to every function of its object file, and lld drops only sections
+# in COMDAT groups (template instances, inline functions) and keeps every
+# other function of an object file it loads. The size report of
+# resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
 
 # Linked by LLVM's lld rather than GNU ld: from the same objects it leaves a
-# third less (it drops what GNU ld keeps of the C++ library's and Crypto++'s
-# template instances, and pads less). The MinGW compiler was built with GNU
-# ld's path fixed in and ignores -fuse-ld; its link driver, collect2, is
-# looked up in -B folders first, so one that hands the same arguments to lld
-# stands in for it (collect2 itself only passes them on for this target).
+# third less (the unused template instances and inline functions of the C++
+# library, Crypto++ and the project's own code). The MinGW compiler was
+# built with GNU ld's path fixed in and ignores -fuse-ld; its link driver,
+# collect2, is looked up in -B folders first, so one that hands the same
+# arguments to lld stands in for it (collect2 itself only passes them on
+# for this target).
 find_program(VANTREL_LLD NAMES ld.lld-14 ld.lld REQUIRED
              DOC "LLVM's linker for the Windows programs (Debian package lld-14)")
 set(lld_driver_dir ${CMAKE_BINARY_DIR}/lld-driver)
