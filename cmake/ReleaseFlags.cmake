@@ -6,13 +6,41 @@ endif()
 
 # Lean: every function and every object in a section of its own, and the
 # link drops the sections nothing refers to. The cross-built Crypto++ and
-# liblzma are compiled the same way (scripts/build-deps.sh). GNU ld keeps
-# the unwind tables of PE programs whole, though, and they refer to every
-# function of their object file: C code (liblzma, the C runtime) and data
-# shrink to what is used, C++ code only to the object files that are used.
-# The size report of resources/ shows what is left.
+# liblzma are compiled the same way (scripts/build-deps.sh). C code
+# (liblzma, the C runtime) and data shrink to what is used; C++ code does
+# not, for PE programs: GNU ld keeps the unwind tables whole, and each
+# refers to every function of its object file, and lld drops only sections
+# in COMDAT groups (template instances, inline functions) and keeps every
+# other function of an object file it loads. The size report of
+# resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
+
+# Linked by LLVM's lld rather than GNU ld: from the same objects it leaves a
+# third less (the unused template instances and inline functions of the C++
+# library, Crypto++ and the project's own code). The MinGW compiler was
+# built with GNU ld's path fixed in and ignores -fuse-ld; its link driver,
+# collect2, is looked up in -B folders first, so one that hands the same
+# arguments to lld stands in for it (collect2 itself only passes them on
+# for this target).
+find_program(VANTREL_LLD NAMES ld.lld-14 ld.lld REQUIRED
+             DOC "LLVM's linker for the Windows programs (Debian package lld-14)")
+set(lld_driver_dir ${CMAKE_BINARY_DIR}/lld-driver)
+file(WRITE ${lld_driver_dir}/collect2 "#!/bin/sh\nexec '${VANTREL_LLD}' \"$@\"\n")
+file(CHMOD ${lld_driver_dir}/collect2 PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+           WORLD_READ WORLD_EXECUTE)
+add_link_options(-B${lld_driver_dir}/)
+# The header fields GNU ld writes and lld would write otherwise: the programs
+# load on Windows NT 4.0 (lld's default asks for 6.0), and they are not
+# marked as aware of Terminal Server.
+add_link_options(-Wl,--major-os-version,4,--minor-os-version,0,--major-subsystem-version,4,--minor-subsystem-version,0
+                 -Wl,--disable-tsaware)
+# Small over fast for the project's own code: the installer's hot loops are
+# liblzma's decoder and Crypto++'s SHA-1, which keep their own optimisation
+# (scripts/build-deps.sh); what is compiled here only steers them.
+foreach(lang C CXX)
+  string(REGEX REPLACE "-O[0-3s]" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
 
 # Reproducible: the same sources give the same bytes in any build folder and
 # at any time. The PE headers carry no link time (the stamp is 0), and the

@@ -2,13 +2,11 @@
 
 #include <windows.h>
 
-#include <cryptopp/files.h>
 #include <cryptopp/zlib.h>
-
-#include <memory>
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
+#include "package/Win32FileSink.h"
 
 namespace {
 
@@ -43,9 +41,8 @@ std::string LoadTextResource(int resourceId) {
 
 void ExtractZlibResource(const std::string& path, int resourceId) {
     const ResourceData packed = LoadResourceData(resourceId, "BINARY");
-    std::unique_ptr<CryptoPP::FileSink> sink(new CryptoPP::FileSink());
-    sink->IsolatedInitialize(CryptoPP::MakeParameters("OutputFileName", path.c_str())("OutputBinaryMode", true));
-    CryptoPP::ZlibDecompressor inflate(sink.release());
+    // The decompressor owns the sink from here on.
+    CryptoPP::ZlibDecompressor inflate(new Win32FileSink(path));
     inflate.Put(packed.data, packed.size);
     inflate.MessageEnd();
 }

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need: the MinGW-w64
-# cross compiler, Wine (32-bit), Xvfb, the host libraries and tools, clang
-# with libFuzzer and the sanitizer runtimes (the fuzz targets), and the
-# Authenticode signer with OpenSSL (make sign, and the signed-installer test).
+# cross compiler and LLVM's linker (lld) for it, Wine (32-bit), Xvfb, the
+# host libraries and tools, clang with libFuzzer and the sanitizer runtimes
+# (the fuzz targets), and the Authenticode signer with OpenSSL (make sign,
+# and the signed-installer test).
 # Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(
   cmake make ninja-build g++ pkg-config xz-utils dpkg-dev python3 bc
-  g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
+  g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686 lld-14
   wine wine32:i386 wine64
   xvfb xauth x11-apps nsis
   libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
