@@ -16,6 +16,8 @@
 //                            nor a radio button)
 //   click=<text>             clicks the dialog's button, check box or radio
 //                            button whose text is exactly <text>
+//   link=<text>              clicks the link (a static text) that reads <text>,
+//                            on its first letters, where a link is hot
 //   type=<label>=<text>      types <text> into the edit box that follows the
 //                            label <label>, replacing what it holds
 //   answer=<caption>=<button>
@@ -166,6 +168,20 @@ int Click(const std::string& text)
     return 0;
 }
 
+int ClickLink(const std::string& text)
+{
+    HWND link = ChildWithText(g_dialog, text);
+    if (!link || lstrcmpiA(ClassName(link).c_str(), "Static") != 0)
+        return 2;
+    RECT client = {};
+    GetClientRect(link, &client);
+    const LPARAM point = MAKELPARAM(3, client.bottom / 2);
+    PostMessageA(link, WM_MOUSEMOVE, 0, point);
+    PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageA(link, WM_LBUTTONUP, 0, point);
+    return 0;
+}
+
 // The box after the label in the dialog's order, as the eye goes from the
 // label to the box beside it.
 int Type(const std::string& label, const std::string& text)
@@ -263,7 +279,8 @@ int RunStep(const std::string& step)
         g_dialog = WaitForTopLevel(arg);
         return g_dialog ? 0 : 1;
     }
-    if (step == "show" || step == "gone" || step == "close" || step.compare(0, 6, "click=") == 0 || step.compare(0, 5, "type=") == 0) {
+    if (step == "show" || step == "gone" || step == "close" || step.compare(0, 6, "click=") == 0 ||
+        step.compare(0, 5, "link=") == 0 || step.compare(0, 5, "type=") == 0) {
         if (!g_dialog)
             return 64;
     }
@@ -280,6 +297,8 @@ int RunStep(const std::string& step)
     }
     if (StepArgument(step, "click", arg))
         return Click(arg);
+    if (StepArgument(step, "link", arg))
+        return ClickLink(arg);
     if (StepArgument(step, "type", arg)) {
         // The label ends at its first '=': typed folders may not hold one.
         const size_t cut = arg.find('=');
