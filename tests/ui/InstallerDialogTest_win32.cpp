@@ -10,6 +10,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -107,7 +108,7 @@ public:
         if (!PostMessageA(m_dialog, FlushMarker, 0, 0))
             return;
         HANDLE waits[2] = {g_flushed, m_thread};
-        ASSERT_NE(WAIT_TIMEOUT, WaitForMultipleObjects(2, waits, FALSE, 10000));
+        ASSERT_NE(WAIT_TIMEOUT, WaitForMultipleObjects(2, waits, FALSE, 30000));
     }
 
     // The result once the dialog has ended; -100 when it did not end.
@@ -135,9 +136,11 @@ public:
         ClickAt(item(id), r.right / 2, r.bottom / 2);
     }
 
-    // Link labels are hot over their text only, which starts at the left.
+    // Link labels are hot over their text only, which starts at the left,
+    // and only once drawn: a person cannot click a link not shown yet.
     void ClickLink(int id)
     {
+        RedrawWindow(item(id), nullptr, nullptr, RDW_UPDATENOW);
         RECT r = {};
         GetClientRect(item(id), &r);
         ClickAt(item(id), 3, r.bottom / 2);
@@ -324,8 +327,21 @@ TEST(InstallerDialog, NoSitesOpensOnANewDefaultSiteWithTheListHiddenAndTheLicenc
     EXPECT_EQ(0, lstrcmpiA("RichEdit20a", ClassOf(d.item(Id::LicenceView)).c_str()));
     EXPECT_GT(GetWindowTextLengthA(d.item(Id::LicenceView)), 100);
 
-    // Without sites the lines and the licence keep the distances of an empty list.
+    // 80 units taller than the template where the work area allows, and
+    // centred on the work area.
     const DluToPixels dlu = d.Dlu();
+    RECT frame = {0, 0, dlu.horizontal(289), dlu.vertical(262)};
+    AdjustWindowRectEx(&frame, GetWindowLongA(d.dialog(), GWL_STYLE), FALSE, GetWindowLongA(d.dialog(), GWL_EXSTYLE));
+    RECT window = {}, work = {};
+    GetWindowRect(d.dialog(), &window);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(GrownDialogHeight(frame.bottom - frame.top, dlu.vertical(80), work.bottom - work.top),
+              window.bottom - window.top);
+    EXPECT_GT(window.bottom - window.top, frame.bottom - frame.top);
+    EXPECT_NEAR((work.left + work.right) / 2, (window.left + window.right) / 2, 1);
+    EXPECT_NEAR((work.top + work.bottom) / 2, (window.top + window.bottom) / 2, 1);
+
+    // Without sites the lines and the licence keep the distances of an empty list.
     const RECT client = Client(d);
     EXPECT_EQ(client.bottom - dlu.vertical(135), Placed(d, Id::LicenceView).bottom);
     EXPECT_EQ(client.bottom - dlu.vertical(100), Placed(d, Id::ReplaceSite).bottom);
@@ -537,6 +553,76 @@ TEST(InstallerDialog, ThePackageContentsWindowOpensOnceClosesAndOpensAgain)
 
     d.ClickLink(Id::PackageContentsLink);
     EXPECT_EQ(1u, d.ThreadWindows(ContentsTitle).size());
+    d.Click(Id::Cancel);
+    EXPECT_EQ(2, d.Result());
+}
+
+// The folder browser's window: the dialog's own thread runs it, owned by
+// the dialog.
+struct OwnedSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<OwnedSearch*>(param);
+    if (IsWindowVisible(window) && ClassOf(window) == "#32770" && GetWindow(window, GW_OWNER) == search->owner) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForBrowser(const RunningDialog& d)
+{
+    OwnedSearch search = {d.dialog(), nullptr};
+    // The first browser of a run takes its time: the shell looks at every drive.
+    for (int i = 0; i < 300 && !search.found; ++i) {
+        EnumWindows(&FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+        if (!search.found)
+            Sleep(100);
+    }
+    return search.found;
+}
+
+BOOL CALLBACK FindStaticText(HWND child, LPARAM param)
+{
+    auto* texts = reinterpret_cast<std::string*>(param);
+    if (ClassOf(child) == "Static")
+        *texts += TextOf(child) + "\n";
+    return TRUE;
+}
+
+TEST(InstallerDialog, TheLocationLinkBrowsesForTheFolderAndTakesTheOneChosen)
+{
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string system = std::string(windows) + "\\system32";
+    RunningDialog d(Params(system, {}, true));
+    ASSERT_TRUE(d.dialog());
+
+    // Cancelled: the location stays.
+    d.ClickLink(Id::LocationLink);
+    HWND browser = WaitForBrowser(d);
+    ASSERT_TRUE(browser);
+    std::string texts;
+    EnumChildWindows(browser, &FindStaticText, reinterpret_cast<LPARAM>(&texts));
+    EXPECT_NE(std::string::npos, texts.find("Please Select Vantrel Install Directory\n")) << texts;
+    PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
+    d.Flush();
+    EXPECT_FALSE(IsWindow(browser));
+    EXPECT_EQ(system, TextOf(d.item(Id::Location)));
+
+    // Another folder chosen: it becomes the location, and the choice follows.
+    d.ClickLink(Id::LocationLink);
+    browser = WaitForBrowser(d);
+    ASSERT_TRUE(browser);
+    SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(windows));
+    PostMessageA(browser, WM_COMMAND, IDOK, 0);
+    d.Flush();
+    EXPECT_EQ(0, lstrcmpiA(windows, TextOf(d.item(Id::Location)).c_str())) << TextOf(d.item(Id::Location));
+    EXPECT_EQ("-ND-", Radios(d));
     d.Click(Id::Cancel);
     EXPECT_EQ(2, d.Result());
 }
