@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
@@ -22,7 +23,7 @@
 #include "context/Process.h"
 #include "context/ShellFolders.h"
 #include "context/Sites.h"
-#include "installer/PendingStages.h"
+#include "installer/ControlPanel.h"
 #include "installer/ProductShortcuts.h"
 #include "installer/ServerInstallCommand.h"
 #include "installer/SettingsFileAssociation.h"
@@ -40,6 +41,7 @@
 #include "transaction/ServiceStep.h"
 #include "transaction/ShortcutStep.h"
 #include "transaction/UninstallerRegistrationStep.h"
+#include "ui/InstallerDialog.h"
 
 namespace {
 
@@ -76,9 +78,9 @@ void RequireAcceptedEula()
 
 // The proposed folder of an interactive installation: the default site's
 // folder, else Program Files joined with the default folder name.
-std::string ProposedInstallDir()
+std::string ProposedInstallDir(const std::vector<SiteInfo>& sites)
 {
-    for (const SiteInfo& site : ListSites(kBaseSiteName)) {
+    for (const SiteInfo& site : sites) {
         if (EqualsIgnoreCase(site.name, kBaseSiteName))
             return site.installDir;
     }
@@ -106,11 +108,18 @@ int RunInstallation()
     CheckAdministrator();
     CheckOsVersion();
 
+    bool launchControlPanel = true;
     if (params.interactive) {
-        params.installDir = ProposedInstallDir();
-        if (ShowInstallerDialogStandIn() != 1)
+        InstallerDialogParams dialog;
+        dialog.acceptEULA = params.acceptEULA;
+        dialog.sites = ListSites(kBaseSiteName);
+        dialog.installDir = ProposedInstallDir(dialog.sites);
+        dialog.launchControlPanel = launchControlPanel;
+        if (ShowInstallerDialog(dialog) != 1)
             throw SilentExit{202};
-        params.installDir = TheInstallEnvironment().FullPath(params.installDir);
+        params.acceptEULA = dialog.acceptEULA;
+        launchControlPanel = dialog.launchControlPanel;
+        params.installDir = TheInstallEnvironment().FullPath(dialog.installDir);
     } else {
         RequireAcceptedEula();
     }
@@ -176,6 +185,9 @@ int RunInstallation()
     uninstallerStep.Keep();
     packageFiles.Commit();
     installDirStep.Keep();
+
+    if (params.interactive && launchControlPanel)
+        LaunchControlPanel();
     return 0;
 }
 

@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need: the MinGW-w64
 # cross compiler and LLVM's linker (lld) for it, Wine (32-bit), Xvfb, the
 # host libraries and tools, clang with libFuzzer and the sanitizer runtimes
-# (the fuzz targets), and the Authenticode signer with OpenSSL (make sign,
-# and the signed-installer test).
+# (the fuzz targets), the Authenticode signer with OpenSSL (make sign, and
+# the signed-installer test), and netpbm, which turns the screenshots of the
+# dialog into PNG files.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
   cmake make ninja-build g++ pkg-config xz-utils dpkg-dev python3 bc
   g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686 lld-14
   wine wine32:i386 wine64
-  xvfb xauth x11-apps nsis
+  xvfb xauth x11-apps netpbm nsis
   libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
   osslsigncode openssl

@@ -1,10 +1,11 @@
 #include "ui/SiteChoice.h"
 
 #include "RiRavLib/Path.h"
+#include "context/ProductNames.h"
 
 #include <vector>
 
-const char* const ProductVersion = "4.10";
+const char* const ProductVersion = kProductVersion;
 
 namespace {
 

@@ -100,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLineMode, NoArgumentsIsInteractiveAndClosingTheDialogExits202Silently)
 {
+    e2e::Background closer(e2e::BuildPath("tests\\tools\\InstallerPilot.exe"),
+                           "--timeout=60 \"dialog=Corvane Vantrel 4.10 Installer\" close gone");
     RunResult r = RunInstaller("");
+    EXPECT_EQ(0u, closer.Finish().exitCode);
     EXPECT_EQ(202u, r.exitCode);
     EXPECT_EQ("", r.out);
     EXPECT_EQ("", r.err);

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Screenshots of the installer dialog for README.md, taken from the real
+# installer of the Windows build running under Wine on a virtual X display:
+# the dialog is brought into its typical states by InstallerPilot (the test
+# tool that works the dialog like a person), each window is captured with
+# xwd and turned into a PNG file in docs/ with netpbm.
+#
+#   scripts/screenshots.sh      (after make win32)
+#
+# Two existing sites are shown from entries of their own in the prefix's
+# Windows Uninstall key, removed again at the end; nothing is installed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build/win32
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+export WINEARCH=win32 WINEDEBUG=-all
+
+if [ "${1:-}" != "--on-display" ]; then
+  for f in "$build/VantrelInstaller.exe" "$build/tests/tools/InstallerPilot.exe"; do
+    [ -f "$f" ] || { echo "screenshots: $f is missing; run make win32 first" >&2; exit 1; }
+  done
+  scripts/wine-prefix.sh ensure
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
+fi
+
+mkdir -p docs
+title="Corvane Vantrel 4.10 Installer"
+uninstall='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
+
+pilot() {
+  wine "$build/tests/tools/InstallerPilot.exe" --timeout=60 "dialog=$title" "$@" >/dev/null
+}
+
+# The window of that caption as docs/<name>.png.
+shot() {
+  sleep 1
+  xwd -silent -name "$1" | xwdtopnm 2>/dev/null | pnmtopng >"docs/$2.png"
+  echo "docs/$2.png"
+}
+
+# Runs the installer without options (interactive) in the background.
+start_installer() {
+  wine "$build/VantrelInstaller.exe" >/dev/null 2>&1 &
+  installer=$!
+}
+
+finish_installer() {
+  pilot "click=Cancel" gone
+  wait "$installer" || true
+}
+
+add_site() {
+  wine reg add "$uninstall\\$1" /v InstallDir /d "$2" /f >/dev/null
+  wine reg add "$uninstall\\$1" /v Version /d "$3" /f >/dev/null
+}
+
+remove_sites() {
+  wine reg delete "$uninstall\\Vantrel" /f >/dev/null 2>&1 || true
+  wine reg delete "$uninstall\\Vantrel-Lab" /f >/dev/null 2>&1 || true
+}
+
+# A first installation: the licence still to accept, a new default site.
+start_installer
+pilot
+shot "$title" dialog-first-start
+# Accepted, and a named site typed in.
+pilot "click=I agree to accept all the terms of this License Agreement" "click=Install new named site:" \
+  "type=Vantrel -=Lab"
+shot "$title" dialog-named-site
+# The description of the package, beside the dialog.
+pilot "link=What's in the package"
+shot "Corvane Vantrel 4.10 Package Contents" package-contents
+finish_installer
+
+# A machine with an older default site and a named site: the dialog opens
+# on upgrading the default site.
+trap remove_sites EXIT
+add_site Vantrel 'C:\Program Files\Corvane Vantrel' 4.07
+add_site Vantrel-Lab 'D:\Servers\Vantrel-Lab' 4.10
+start_installer
+pilot "click=I agree to accept all the terms of this License Agreement"
+shot "$title" dialog-existing-sites
+finish_installer
