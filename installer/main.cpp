@@ -23,6 +23,7 @@
 #include "context/Process.h"
 #include "context/ShellFolders.h"
 #include "context/Sites.h"
+#include "duriv/ThemeLibrary.h"
 #include "installer/ControlPanel.h"
 #include "installer/ProductShortcuts.h"
 #include "installer/ServerInstallCommand.h"
@@ -196,6 +197,9 @@ int RunInstallation()
 int main()
 {
     MarkStage("entry");
+    // The theme library is loaded when the program starts and stays for the
+    // whole run; this reference is what keeps its loader in the program.
+    ThemeLibrary();
     int exitCode = 0;
     try {
         InstallStructuredExceptionTranslator();
