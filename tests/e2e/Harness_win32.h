@@ -16,11 +16,16 @@ struct RunResult {
     std::string out;  // standard output, CR LF folded to LF
     std::string err;  // standard error
     std::vector<std::string> OutLines() const;
+    // The undo lines, each without its "Rollback: " prefix, in order.
+    std::vector<std::string> RollbackLines() const;
 };
 
 // Path of a file of the Windows build directory (the installer, uninst.exe).
 std::string BuildPath(const std::string& name);
 std::string InstallerPath();
+// The product files the installer carries, in package order (byte-wise
+// sorted names), as the build assembled them.
+std::vector<std::string> PayloadFiles();
 
 // Runs "<exe>" <arguments> and waits for it. extraEnv is added to the
 // child's environment for this run only.

@@ -13,6 +13,7 @@
 #include "tests/e2e/Harness_win32.h"
 #include "tests/support/SampleProduct_win32.h"
 
+using e2e::PayloadFiles;
 using e2e::RunInstaller;
 using e2e::RunResult;
 
@@ -20,24 +21,6 @@ namespace {
 
 const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const std::string kSessionManager = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-
-// The product files the installer carries, in package order (byte-wise sorted
-// names), as the build assembled them.
-std::vector<std::string> PayloadFiles()
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((e2e::BuildPath("payload") + "\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(fd.cFileName);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string Token(const std::string& name, const std::string& value)
 {

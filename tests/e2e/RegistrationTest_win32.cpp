@@ -51,16 +51,6 @@ int LineIndex(const RunResult& r, const std::string& start)
     return -1;
 }
 
-std::vector<std::string> RollbackLines(const RunResult& r)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : r.OutLines()) {
-        if (StartsWith(line, "Rollback: "))
-            found.push_back(line.substr(10));
-    }
-    return found;
-}
-
 // Each test installs a site of its own into a scratch folder, with the
 // sample product's start log in a scratch folder beside it, and removes
 // everything an installation leaves: the files, the Start-menu folder, the
@@ -152,7 +142,7 @@ TEST_F(Registration, FailingServiceRegistrationExits110AndLeavesTheMachineAsItWa
     EXPECT_GE(LineIndex(r, "Service " + exe_ + " registration failed: Error code 0x00000001 received, aborting"), 0)
         << r.out;
     EXPECT_EQ(-1, LineIndex(r, "Registering server ")) << r.out;
-    const std::vector<std::string> rollback = RollbackLines(r);
+    const std::vector<std::string> rollback = r.RollbackLines();
     ASSERT_FALSE(rollback.empty()) << r.out;
     EXPECT_EQ("removing previously created " + dir_, rollback.back());
     for (const std::string& line : rollback)
@@ -170,7 +160,7 @@ TEST_F(Registration, FailingComServerExits111AndUnregistersTheServiceFirst)
     const int failure = LineIndex(r, "Server " + dll_ + " registration failed: LoadLibraryA() failed: Windows error ");
     ASSERT_GE(failure, 0) << r.out;
     EXPECT_TRUE(EndsWith(r.OutLines()[failure], ", aborting")) << r.OutLines()[failure];
-    const std::vector<std::string> rollback = RollbackLines(r);
+    const std::vector<std::string> rollback = r.RollbackLines();
     ASSERT_FALSE(rollback.empty()) << r.out;
     EXPECT_EQ("unregistering previously registered service " + exe_, rollback.front());
     EXPECT_EQ("removing previously created " + dir_, rollback.back());
@@ -223,7 +213,7 @@ TEST_F(Registration, FailingServerInstallCommandUnregistersBothNewestFirst)
 
     RunResult r = Installer("", {kServerInstallExitsWith3});
     EXPECT_EQ(3u, r.exitCode) << r.out;
-    const std::vector<std::string> rollback = RollbackLines(r);
+    const std::vector<std::string> rollback = r.RollbackLines();
     ASSERT_GE(rollback.size(), 3u) << r.out;
     EXPECT_EQ("unregistering uninstaller", rollback[0]);
     EXPECT_EQ("unregistering previously registered server " + dll_, rollback[1]);

@@ -23,6 +23,7 @@
 #include "tests/e2e/Harness_win32.h"
 #include "tests/support/SampleProduct_win32.h"
 
+using e2e::PayloadFiles;
 using e2e::RunResult;
 
 namespace {
@@ -56,16 +57,6 @@ bool HasLineStartingWith(const RunResult& r, const std::string& start)
             return true;
     }
     return false;
-}
-
-std::vector<std::string> RollbackLines(const RunResult& r)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : r.OutLines()) {
-        if (StartsWith(line, "Rollback: "))
-            found.push_back(line.substr(10));
-    }
-    return found;
 }
 
 // The key under HKEY_LOCAL_MACHINE gets the security descriptor (SDDL); it
@@ -104,23 +95,6 @@ void WriteMachineString(const std::string& subkey, const std::string& name, cons
     RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
     RegCloseKey(key);
-}
-
-// The product files the installer carries, in package order.
-std::vector<std::string> PayloadFiles()
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((e2e::BuildPath("payload") + "\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(fd.cFileName);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // One installation that ends part-way: where it installs, what the test does
@@ -277,7 +251,7 @@ protected:
         const std::string differences = e2e::Differences(before, Machine(site));
         row.outcome = differences.empty() ? "clean" : "NOT CLEAN";
         EXPECT_EQ("", differences) << r.out;
-        const std::vector<std::string> undone = RollbackLines(r);
+        const std::vector<std::string> undone = r.RollbackLines();
         if (c.removeCause)
             c.removeCause(site);
 
@@ -289,9 +263,9 @@ protected:
         row.secondExitCode = kept.exitCode;
         EXPECT_EQ(c.exitCode, kept.exitCode) << kept.out;
         EXPECT_TRUE(HasLineStartingWith(kept, expectedLine)) << kept.out;
-        EXPECT_TRUE(RollbackLines(kept).empty()) << kept.out;
+        EXPECT_TRUE(kept.RollbackLines().empty()) << kept.out;
         const std::vector<std::string> missing = MissingAfterNoRollback(site, undone);
-        row.secondOutcome = missing.empty() && RollbackLines(kept).empty() ? "all kept" : "NOT KEPT";
+        row.secondOutcome = missing.empty() && kept.RollbackLines().empty() ? "all kept" : "NOT KEPT";
         for (const std::string& line : missing)
             ADD_FAILURE() << "undone although -noRollback was given: " << line;
         if (c.removeCause)
