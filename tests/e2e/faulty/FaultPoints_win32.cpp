@@ -30,7 +30,7 @@ namespace {
 volatile std::uintptr_t g_badAddress = 0x10;
 volatile int g_zero = 0;
 
-std::string FaultSpec()
+std::string RequestedFault()
 {
     char value[512] = {};
     const DWORD n = GetEnvironmentVariableA("VANTREL_TEST_FAULT", value, sizeof value);
@@ -79,14 +79,14 @@ __attribute__((noinline)) void Fault(const std::string& kind)
 
 void FaultIfAsked(const std::string& where)
 {
-    const std::string spec = FaultSpec();
-    const size_t at = spec.find('@');
+    const std::string request = RequestedFault();
+    const size_t at = request.find('@');
     if (at == std::string::npos)
         return;
-    const std::string target = spec.substr(at + 1);
+    const std::string target = request.substr(at + 1);
     if (target == where || (target.compare(0, 5, "line:") == 0 && where.compare(0, 5, "line:") == 0 &&
                             where.compare(5, target.size() - 5, target, 5, std::string::npos) == 0))
-        Fault(spec.substr(0, at));
+        Fault(request.substr(0, at));
 }
 
 } // namespace
