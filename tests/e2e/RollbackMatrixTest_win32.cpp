@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/KeyAccess_win32.h"
 #include "tests/support/SampleProduct_win32.h"
 
 using e2e::PayloadFiles;
@@ -59,31 +60,13 @@ bool HasLineStartingWith(const RunResult& r, const std::string& start)
     return false;
 }
 
-// The key under HKEY_LOCAL_MACHINE gets the security descriptor (SDDL); it
-// is created when missing.
-void SecureKey(const std::string& subkey, const char* sddl)
-{
-    HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0,
-                                             READ_CONTROL | WRITE_DAC, nullptr, &key, nullptr));
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr));
-    EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor));
-    LocalFree(descriptor);
-    RegCloseKey(key);
-}
-
-// Nobody may set a value of the key.
-const char kRefuseValues[] = "D:(D;;0x2;;;WD)(A;;KA;;;WD)";
-const char kAllowAll[] = "D:(A;;KA;;;WD)";
-
 void DeleteSecuredKey(const std::string& subkey)
 {
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return;
     RegCloseKey(key);
-    SecureKey(subkey, kAllowAll);
+    SetMachineKeyAccess(subkey, AllowAllAccess);
     e2e::DeleteRegTree(kMachine + subkey);
 }
 
@@ -320,7 +303,7 @@ TEST_F(RollbackMatrix, EveryFailureExitRollsBackCompletelyOrKeepsEverythingWithN
          {{"VANTREL_SAMPLE_CFGMANIP_REFUSE_LOAD", "1"}}, "", false, 111,
          "Server %d\\VantrelCfgManip.dll registration failed: ", nullptr},
         {"112 file association cannot be written", "Corvane Vantrel",
-         [](const Site&) { SecureKey(kProgIdSubkey, kRefuseValues); }, kNoEnv, "", false, 112,
+         [](const Site&) { SetMachineKeyAccess(kProgIdSubkey, RefuseValuesAccess); }, kNoEnv, "", false, 112,
          "Registering file association for extension '.vrs' failed. Reason: ", nullptr},
         {"113 Uninstall entry cannot be written", "Vantrel-M113",
          [](const Site& s) {
@@ -331,7 +314,7 @@ TEST_F(RollbackMatrix, EveryFailureExitRollsBackCompletelyOrKeepsEverythingWithN
              ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (subkey + "\\Held").c_str(), 0, nullptr, 0,
                                                       KEY_READ, nullptr, &inner, nullptr));
              RegCloseKey(inner);
-             SecureKey(subkey, kRefuseValues);
+             SetMachineKeyAccess(subkey, RefuseValuesAccess);
          },
          kNoEnv, "", false, 113, "Uninstaller registration failed: ", nullptr},
         {"server install command exits 3", "Vantrel-MSrv", nullptr, {{"VANTREL_SAMPLE_INSTALL_EXIT", "3"}}, "", false,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/Harness_win32.h"
+#include "tests/support/KeyAccess_win32.h"
 #include "tests/support/ScopedRegistryValue_win32.h"
 #include "tests/support/ShortcutFileReader_win32.h"
 
@@ -61,15 +62,7 @@ bool HasLine(const RunResult& r, const std::string& wanted)
 // Nobody may set a value of the key; it is created when missing.
 void RefuseValues(const std::string& subkeyOfMachine)
 {
-    HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkeyOfMachine.c_str(), 0, nullptr, 0,
-                                             READ_CONTROL | WRITE_DAC, nullptr, &key, nullptr));
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;0x2;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
-                                                                     &descriptor, nullptr));
-    EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor));
-    LocalFree(descriptor);
-    RegCloseKey(key);
+    SetMachineKeyAccess(subkeyOfMachine, RefuseValuesAccess);
 }
 
 struct ExpectedShortcut {

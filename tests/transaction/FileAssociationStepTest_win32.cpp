@@ -1,5 +1,6 @@
 #include "transaction/FileAssociationStep.h"
 
+#include "tests/support/KeyAccess_win32.h"
 #include "tests/transaction/StepTestSupport_win32.h"
 
 #include <aclapi.h>
@@ -15,23 +16,8 @@ using Lines = std::vector<std::string>;
 
 const std::string kClasses = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\";
 
-// Sets a key's access list from its text form; the key is created when missing.
-void SetKeyAccess(const std::string& subkey, const char* sddl)
-{
-    HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0,
-                                             READ_CONTROL | WRITE_DAC, nullptr, &key, nullptr))
-        << subkey;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr));
-    EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor));
-    LocalFree(descriptor);
-    RegCloseKey(key);
-}
-
 // Nobody may set a value of the key (or delete it); everything else is allowed.
 const char kNoWriting[] = "D:(D;;0x10002;;;WD)(A;;KA;;;WD)";
-const char kEverything[] = "D:(A;;KA;;;WD)";
 
 class FileAssociationStepTest : public ::testing::Test {
 protected:
@@ -53,7 +39,7 @@ protected:
     {
         for (const std::string& name : {extension_, progId_}) {
             if (KeyExists(name))
-                SetKeyAccess("SOFTWARE\\Classes\\" + name, kEverything);
+                SetMachineKeyAccess("SOFTWARE\\Classes\\" + name, AllowAllAccess);
             try {
                 DeleteKey(kClasses + name, true);
             } catch (const std::exception&) {
@@ -213,7 +199,7 @@ TEST_P(AssociationFailureTest, RefusedKeyGoesThroughTheFailurePolicy)
     TheInstallParams().noRollback = c.noRollback;
     SetPrevious("txtfile");
     const std::string refused = afterExtensionKey ? progId_ : extension_;
-    SetKeyAccess("SOFTWARE\\Classes\\" + refused, kNoWriting);
+    SetMachineKeyAccess("SOFTWARE\\Classes\\" + refused, kNoWriting);
     std::string reason;
     try {
         WriteString(kClasses + refused, "", "probe", false);
@@ -297,7 +283,7 @@ TEST_F(FileAssociationStepTest, UndoFailuresAreReported)
             WriteString(kClasses + extension_ + "\\ShellNew", "NullFile", "", false);
         std::unique_ptr<FileAssociationStep> step;
         OutputLines([&] { step = Register(Manage()); });
-        SetKeyAccess("SOFTWARE\\Classes\\" + extension_, kNoWriting);
+        SetMachineKeyAccess("SOFTWARE\\Classes\\" + extension_, kNoWriting);
         TheInstallParams().interactive = true;
         BoxRecorder boxes;
         Lines lines;
