@@ -12,10 +12,13 @@ if(WIN32)
   if(NOT EXISTS "${DEPS_PREFIX}/lib/libcryptopp.a" OR NOT EXISTS "${DEPS_PREFIX}/lib/liblzma.a")
     message(FATAL_ERROR "Cross-built dependencies missing in ${DEPS_PREFIX}: run scripts/build-deps.sh")
   endif()
+  # LLVM bitcode, compiled by the link (see scripts/build-deps.sh), without
+  # Integer: its headers must not refer to the conversion from int to Integer.
   add_library(cryptopp STATIC IMPORTED GLOBAL)
   set_target_properties(cryptopp PROPERTIES
     IMPORTED_LOCATION "${DEPS_PREFIX}/lib/libcryptopp.a"
-    INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include")
+    INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include"
+    INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_NO_ASSIGN_TO_INTEGER")
   add_library(lzma STATIC IMPORTED GLOBAL)
   set_target_properties(lzma PROPERTIES
     IMPORTED_LOCATION "${DEPS_PREFIX}/lib/liblzma.a"

@@ -5,14 +5,15 @@ if(NOT WIN32)
 endif()
 
 # Lean: every function and every object in a section of its own, and the
-# link drops the sections nothing refers to. The cross-built Crypto++ and
-# liblzma are compiled the same way (scripts/build-deps.sh). C code
-# (liblzma, the C runtime) and data shrink to what is used; C++ code does
+# link drops the sections nothing refers to. The cross-built liblzma is
+# compiled the same way (scripts/build-deps.sh). C code (liblzma, the C
+# runtime) and data shrink to what is used; C++ code compiled by GCC does
 # not, for PE programs: GNU ld keeps the unwind tables whole, and each
 # refers to every function of its object file, and lld drops only sections
 # in COMDAT groups (template instances, inline functions) and keeps every
-# other function of an object file it loads. The size report of
-# resources/ shows what is left.
+# other function of an object file it loads. Crypto++ is therefore compiled
+# by clang as LLVM bitcode, which lld compiles at the link, to what is
+# reached. The size report of resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
 

@@ -17,10 +17,42 @@ jobs=$(nproc)
 # libraries carry no trace of where they were built. liblzma keeps its own
 # Release optimisation: its decoder is the installer's hot path.
 sections="-ffunction-sections -fdata-sections"
-cryptopp_flags="-DNDEBUG -O2 -g0 $sections"
 lzma_flags="$sections"
+
+# Crypto++ is compiled by clang, for the same target and against the same
+# C++ library as the MinGW compiler, as LLVM bitcode: the Windows programs'
+# link (lld) then compiles only the functions they reach. From GCC's objects
+# the link would keep every function of each object file it loads, and the
+# library's objects refer to one another until most of it is loaded (1.2 MB
+# of the installer's code, where its hashing, inflating and random pool need
+# about 100 KB). Only the objects those need are archived (cryptopp_objects
+# below), with scripts/cryptopp-lean.cpp for the two things that lie in
+# objects that would bring the rest along: the CFB mode's template instances
+# (the old random pool's cipher) and the decimal form of a 64-bit number (the
+# library's error messages). Integer is not linked at all
+# (CRYPTOPP_NO_ASSIGN_TO_INTEGER, also given to the library's users by
+# cmake/Dependencies.cmake).
+gcc_dir=$(dirname "$(i686-w64-mingw32-g++ -print-libgcc-file-name)")
+cryptopp_cxx="clang++-14 --target=i686-w64-mingw32 -nostdinc++"
+cryptopp_cxx+=" -isystem $gcc_dir/include/c++ -isystem $gcc_dir/include/c++/i686-w64-mingw32"
+cryptopp_cxx+=" -isystem $gcc_dir/include/c++/backward"
+# Also for the library's probes of the processor's instruction sets, which
+# link a test program and count every word the compiler prints.
+cryptopp_cxx+=" -fuse-ld=lld -L$gcc_dir -static-libgcc -Wno-unused-command-line-argument"
+# -march: the processor the MinGW compiler targets; it is also how the
+# library's makefile recognises an x86 target when the compiler is clang.
+# Unwind data for every function, as GCC gives by default: a processor fault
+# inside the library is thrown as a C++ exception (RiRavLib/
+# StructuredException_win32.cpp), and clang leaves it out for functions that
+# call nothing, through which the exception then cannot unwind.
+cryptopp_flags="-march=i686 -DNDEBUG -DCRYPTOPP_NO_ASSIGN_TO_INTEGER -O2 -g0 -fasynchronous-unwind-tables -flto $sections"
+cryptopp_objects="cryptlib cpu misc allocate algparam fips140 filters queue mqueue files
+  iterhash sha sha_simd hrtimer randpool osrng rijndael rijndael_simd rdtables modes strciphr
+  zinflate zdeflate zlib adler32 sse_simd"
+lean_source="$root/scripts/cryptopp-lean.cpp"
 stamp="$prefix/build-flags.txt"
-wanted="crypto++: $cryptopp_flags -ffile-prefix-map=<source>=.
+wanted="crypto++: clang-14 $cryptopp_flags -ffile-prefix-map=<source>=.
+crypto++ objects: $(echo $cryptopp_objects) + $(sha256sum < "$lean_source" | cut -c1-16)
 liblzma: CMAKE_BUILD_TYPE=Release $lzma_flags -ffile-prefix-map=<source>=."
 
 libs_present() {
@@ -64,9 +96,13 @@ fi
 if [ ! -f "$prefix/lib/libcryptopp.a" ] || [ ! -f "$prefix/include/cryptopp/zlib.h" ]; then
   echo "deps: cross-building Crypto++ (a few minutes)"
   cpp=$(unpack libcrypto++ 'libcrypto++-*/')
-  make -C "$cpp" -f GNUmakefile-cross -j"$jobs" static \
-    CXX=i686-w64-mingw32-g++ AR=i686-w64-mingw32-ar RANLIB=i686-w64-mingw32-ranlib \
-    CXXFLAGS="$cryptopp_flags -ffile-prefix-map=${cpp%/}=." >/dev/null
+  cxxflags="$cryptopp_flags -ffile-prefix-map=${cpp%/}=."
+  objects=$(printf '%s.o ' $cryptopp_objects)
+  make -C "$cpp" -f GNUmakefile-cross -j"$jobs" $objects \
+    CXX="$cryptopp_cxx" CXXFLAGS="$cxxflags" >/dev/null
+  cp "$lean_source" "$cpp/cryptopp-lean.cpp"
+  (cd "$cpp" && $cryptopp_cxx $cxxflags -I. -c cryptopp-lean.cpp &&
+     rm -f libcryptopp.a && llvm-ar-14 rcsD libcryptopp.a $objects cryptopp-lean.o)
   mkdir -p "$prefix/include/cryptopp"
   cp "$cpp"/*.h "$prefix/include/cryptopp/"
   cp "$cpp/libcryptopp.a" "$prefix/lib/"
