@@ -15,9 +15,12 @@ jobs=$(nproc)
 # Every function and object in a section of its own, so that the installer's
 # link keeps only what it calls; source paths mapped away, so that the
 # libraries carry no trace of where they were built. liblzma keeps its own
-# Release optimisation: its decoder is the installer's hot path.
+# Release optimisation: its decoder is the installer's hot path, and decodes
+# 8 % faster for a processor with SSE2 (which every Windows since 8
+# requires) than for the MinGW compiler's default, the Pentium Pro; clang's
+# code was 4 % slower than the default (64 MiB of mixed files, under Wine).
 sections="-ffunction-sections -fdata-sections"
-lzma_flags="$sections"
+lzma_flags="-march=pentium4 -mtune=generic $sections"
 
 # Crypto++ is compiled by clang, for the same target and against the same
 # C++ library as the MinGW compiler, as LLVM bitcode: the Windows programs'
