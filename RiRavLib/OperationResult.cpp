@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/NumberText.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 
@@ -34,7 +35,8 @@ std::wstring OperationResult::Description() const
 
 std::wstring OperationResult::CodeText() const
 {
-    return std::to_wstring(m_code);
+    const std::string digits = DecimalText(m_code);
+    return std::wstring(digits.begin(), digits.end());
 }
 
 std::wstring OperationResult::SuccessMessage() const
