@@ -3,8 +3,19 @@
 #include <cstdint>
 
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/NumberText.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
+
+namespace {
+
+// Digits are ASCII: widened one by one.
+std::wstring WideDigits(const std::string& digits)
+{
+    return std::wstring(digits.begin(), digits.end());
+}
+
+}  // namespace
 
 OperationResult::OperationResult(std::wstring operation, unsigned long code)
 {
@@ -34,7 +45,7 @@ std::wstring OperationResult::Description() const
 
 std::wstring OperationResult::CodeText() const
 {
-    return std::to_wstring(m_code);
+    return WideDigits(DecimalText(m_code));
 }
 
 std::wstring OperationResult::SuccessMessage() const
@@ -112,7 +123,10 @@ std::wstring ComResult::Description() const
 
 std::wstring ComResult::CodeText() const
 {
-    return std::to_wstring(HResult());
+    const long hresult = HResult();
+    if (hresult < 0)
+        return L"-" + WideDigits(DecimalText(0UL - static_cast<unsigned long>(hresult)));
+    return WideDigits(DecimalText(static_cast<unsigned long>(hresult)));
 }
 
 void ComResult::ThrowIfFailed() const

@@ -1,16 +1,15 @@
 #include "RiRavLib/WinError.h"
 
-#include <cstdio>
+#include "RiRavLib/NumberText.h"
 
 std::string DescribeWindowsError(unsigned long code)
 {
     // Large codes are HRESULT-style values whose meaning is in the hex digits.
-    char head[40];
+    std::string text;
     if (code > 99999)
-        std::snprintf(head, sizeof head, "Windows error 0x%08lx", code);
+        text = "Windows error 0x" + HexText(code, 8);
     else
-        std::snprintf(head, sizeof head, "Windows error %lu", code);
-    std::string text = head;
+        text = "Windows error " + DecimalText(code);
     std::string message = WinErrorMessage(code);
     if (!message.empty()) {
         text += ": ";

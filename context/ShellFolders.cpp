@@ -2,7 +2,6 @@
 
 #include "RiRavLib/Path.h"
 
-#include <cstdio>
 #include <tuple>
 
 namespace {
@@ -25,6 +24,33 @@ std::optional<std::string> Machine(SpecialFolderSource& source, const std::strin
 std::optional<std::string> User(SpecialFolderSource& source, const std::string& subkey, const char* value)
 {
     return source.RegistryString("HKEY_CURRENT_USER\\" + subkey, value);
+}
+
+// One %u conversion of scanf, exactly as the C runtime of the Windows
+// programs reads it: blanks skipped, an optional sign, decimal digits up to
+// the first other character. A magnitude beyond 32 bits reads as the largest
+// value, and a minus sign negates it modulo 2^32 ("-1" is 4294967295).
+// Without a digit nothing is stored and false is returned. text ends up
+// after what was read.
+bool ScanUnsigned(const char*& text, unsigned& value)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    const unsigned kLargest = 0xFFFFFFFFu;
+    unsigned magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        magnitude = magnitude > (kLargest - digit) / 10 ? kLargest : magnitude * 10 + digit;
+    }
+    value = negative ? 0u - magnitude : magnitude;
+    text = p;
+    return true;
 }
 
 }  // namespace
@@ -96,7 +122,16 @@ IeVersion IeVersionFromRegistryValues(const std::optional<std::string>& version,
 {
     IeVersion result;
     if (version) {
-        std::sscanf(version->c_str(), "%u.%u.%u", &result.majorVersion, &result.minorVersion, &result.build);
+        // "%u.%u.%u": each number after the first needs its dot; the first
+        // that is missing ends the reading and leaves the rest at 0.
+        const char* text = version->c_str();
+        unsigned* const parts[] = {&result.majorVersion, &result.minorVersion, &result.build};
+        for (unsigned* part : parts) {
+            if (part != parts[0] && *text++ != '.')
+                break;
+            if (!ScanUnsigned(text, *part))
+                break;
+        }
         return result;
     }
     if (!iver)
@@ -108,9 +143,8 @@ IeVersion IeVersionFromRegistryValues(const std::optional<std::string>& version,
     if (EqualsIgnoreCase(*iver, "103")) {
         result = IeVersion{4, 70, 1155};
         if (build) {
-            unsigned number;
-            if (std::sscanf(build->c_str(), "%u", &number) == 1)
-                result.build = number;
+            const char* text = build->c_str();
+            ScanUnsigned(text, result.build);
         }
     }
     return result;

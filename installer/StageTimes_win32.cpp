@@ -1,8 +1,11 @@
 #include "installer/StageTimes.h"
 
+#include "RiRavLib/NumberText.h"
+
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -56,7 +59,9 @@ void WriteStageTimes()
     const unsigned long long kEpochDelta = 116444736000000000ULL;
     for (int i = 0; i < m.count; ++i) {
         const unsigned long long t = m.marks[i].fileTime - kEpochDelta;
-        std::fprintf(f, "%s=%llu.%07llu\n", m.marks[i].name, t / 10000000ULL, t % 10000000ULL);
+        const std::string line = std::string(m.marks[i].name) + "=" + DecimalText(t / 10000000ULL) + "." +
+                                 DecimalText(t % 10000000ULL, 7) + "\n";
+        std::fputs(line.c_str(), f);
     }
     std::fclose(f);
 }

@@ -1,6 +1,6 @@
 #include "installer/UninstallExistingSite.h"
 
-#include <cstdio>
+#include "RiRavLib/NumberText.h"
 
 bool UsesRegisteredUninstaller(const std::string& installedVersion)
 {
@@ -28,9 +28,7 @@ std::string UninstallFailureText(const std::string& errorText, unsigned long res
 
 std::string TemporaryUninstallerName(unsigned long randomValue)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "uninst%04lu.exe", randomValue % 9999);
-    return name;
+    return "uninst" + DecimalText(randomValue % 9999, 4) + ".exe";
 }
 
 std::string TemporaryUninstallerCommandLine(const std::string& uninstallerPath, const std::string& siteName)

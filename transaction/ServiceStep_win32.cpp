@@ -1,12 +1,12 @@
 #include "transaction/ServiceStep.h"
 
 #include "RiRavLib/Console.h"
+#include "RiRavLib/NumberText.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/UninstallParam.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -14,9 +14,7 @@ namespace {
 // "Error code 0x" + the code as eight lower-case hexadecimal digits + " received".
 std::string ExitCodeReason(unsigned long exitCode)
 {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08lx", exitCode);
-    return std::string("Error code 0x") + digits + " received";
+    return "Error code 0x" + HexText(exitCode, 8) + " received";
 }
 
 // Runs the executable with the argument and returns an empty text on exit

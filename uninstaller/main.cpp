@@ -17,7 +17,6 @@
 // script running the registered command still gets the real result.
 #include <windows.h>
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/NewHandler.h"
+#include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
@@ -143,17 +143,15 @@ HANDLE StartTempCopy(const Options& options, const ResultHandoff& handoff, const
     // Neither process may hold the install directory as its current one, or
     // the directory could not be removed.
     SetCurrentDirectoryA(tempDir);
-    char name[64];
-    std::snprintf(name, sizeof name, "uninst-%lu-%lu.exe", GetCurrentProcessId(), GetTickCount());
-    const std::string copy = JoinPath(tempDir, name);
+    const std::string copy =
+        JoinPath(tempDir, "uninst-" + DecimalText(GetCurrentProcessId()) + "-" + DecimalText(GetTickCount()) + ".exe");
     if (!CopyFileA(ModulePath().c_str(), copy.c_str(), FALSE))
         throw InstallError("CopyFile() failed: " + DescribeWindowsError(GetLastError()));
 
     // The copy waits for this process to end before it removes its file.
     HANDLE self = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0);
-    char starter[32];
-    std::snprintf(starter, sizeof starter, "%lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(self)));
+    const std::string starter = HexText(reinterpret_cast<UINT_PTR>(self));
     std::string command = handoff.CommandLine("\"" + copy + "\" \"" + options.site + "\" -tempCopy=" + starter +
                                               " \"-starterFile=" + LastPathComponent(ModulePath()) + "\"") +
                           extra;

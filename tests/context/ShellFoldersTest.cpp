@@ -179,4 +179,47 @@ TEST(IeVersionFromRegistryValues, VersionFirstThenTheOldCodes)
     }
 }
 
+// The numbers are read as the C runtime's scanf reads "%u.%u.%u" and "%u" in
+// the Windows programs; the expected values were taken from it under Wine.
+TEST(IeVersionFromRegistryValues, ReadsNumbersAsScanfDoes)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        IeVersion version;  // Version parsed with "%u.%u.%u"
+        unsigned build;     // Build (IVer 103) parsed with "%u"; 1155 when it is not a number
+    } cases[] = {
+        {"four parts, the fourth ignored", "6.0.2900.2180", {6, 0, 2900}, 6},
+        {"leading zeros", "007.0008.09", {7, 8, 9}, 7},
+        {"trailing text", "7.8.9abc", {7, 8, 9}, 7},
+        {"blanks before each number", " \t\n\v\f\r7. 8.\t9", {7, 8, 9}, 7},
+        {"a blank before a dot ends it", "7 .8.9", {7, 0, 0}, 7},
+        {"two dots", "7..9", {7, 0, 0}, 7},
+        {"a dot without a number", "7.8.", {7, 8, 0}, 7},
+        {"a comma is no dot", "5,1,1", {5, 0, 0}, 5},
+        {"hex prefix is a 0 and text", "0x10.2.3", {0, 0, 0}, 0},
+        {"exponent is text", "1e5.2.3", {1, 0, 0}, 1},
+        {"plus signs", "+7.+8.+9", {7, 8, 9}, 7},
+        {"minus wraps around", "-1.7.-1", {4294967295u, 7, 4294967295u}, 4294967295u},
+        {"minus zero", "-0.-0.-0", {0, 0, 0}, 0},
+        {"largest values", "4294967295.4294967295.4294967295", {4294967295u, 4294967295u, 4294967295u}, 4294967295u},
+        {"too large reads as the largest", "4294967296.99999999999.12345678901234567890123",
+         {4294967295u, 4294967295u, 4294967295u}, 4294967295u},
+        {"minus of the largest", "-4294967295.-4294967296.-99999999999", {1, 1, 1}, 1},
+        {"a sign alone", "+.1.2", {0, 0, 0}, 1155},
+        {"a minus alone", "-", {0, 0, 0}, 1155},
+        {"no number", "garbage", {0, 0, 0}, 1155},
+        {"empty", "", {0, 0, 0}, 1155},
+        {"no-break space is no blank", "\xA0" "5.1.1", {0, 0, 0}, 1155},
+        {"next-line byte is no blank", "\x85" "3.1.1", {0, 0, 0}, 1155},
+    };
+    using Opt = std::optional<std::string>;
+    for (const Case& c : cases) {
+        const IeVersion v = IeVersionFromRegistryValues(Opt(c.text), std::nullopt, std::nullopt);
+        EXPECT_TRUE(v == c.version) << c.what << ": " << v.majorVersion << "." << v.minorVersion << "." << v.build;
+        const IeVersion old = IeVersionFromRegistryValues(std::nullopt, Opt("103"), Opt(c.text));
+        EXPECT_TRUE(old == (IeVersion{4, 70, c.build})) << c.what << ": build " << old.build;
+    }
+}
+
 }  // namespace
