@@ -216,6 +216,27 @@ TEST_F(Install, NamedSiteHasNoShareTokenAndItsOwnEntry)
     EXPECT_TRUE(e2e::DirExists(e2e::ProgramsFolder() + "\\Corvane Vantrel-Lab"));
 }
 
+// The libraries only the dialog needs stay out of an unattended run, which
+// would pay for loading them (time, memory) and never use them. The default
+// site takes every step, the file association and its shell notice included.
+TEST_F(Install, UnattendedRunLoadsNoLibraryOfTheDialog)
+{
+    UseSite("NoDialogLibraries", "Corvane Vantrel", "Vantrel");
+    std::vector<std::string> libraries;
+    RunResult r = e2e::RunInstallerWatchingLibraries("-installDir=\"" + dir_ + "\" -acceptEULA", libraries);
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_EQ("Corvane Vantrel 4.10 installation completed.", r.OutLines().back());
+
+    std::string all;
+    for (const std::string& name : libraries)
+        all += " " + name;
+    // What the watch sees: the imports, and the theme library loaded at start.
+    for (const char* loaded : {"user32.dll", "shell32.dll", "uxtheme.dll"})
+        EXPECT_NE(libraries.end(), std::find(libraries.begin(), libraries.end(), loaded)) << loaded << ":" << all;
+    for (const char* dialogOnly : {"comctl32.dll", "riched20.dll"})
+        EXPECT_EQ(libraries.end(), std::find(libraries.begin(), libraries.end(), dialogOnly)) << dialogOnly << ":" << all;
+}
+
 // A directory given with blanks survives both quoting forms, and doubled
 // backslashes collapse, so that scripts can quote paths as they like.
 TEST_F(Install, QuotedAndEscapedDirectoriesAreTakenAsTyped)
