@@ -2,8 +2,7 @@
 // its window classes). The installer does not import it: an unattended run
 // creates no window and should not pay for loading it. The first window that
 // needs one of its classes loads it from the system directory through a
-// process-wide DllLoader; it then stays loaded until the process ends, since
-// windows of its classes may live as long as the process does.
+// process-wide DllLoader, which keeps it until the process ends.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +10,6 @@
 // Registers the window classes of the ICC_* groups in classes (through the
 // library's InitCommonControlsEx), loading the library on the first call.
 // Without tolerateFailure a library or entry point that cannot be found
-// throws DllLoader::Err; with it, the result is false and the caller goes on
+// throws DllLoader::Err; with it the result is false, and the caller goes on
 // without the controls. Also false when the library refuses the classes.
 bool InitCommonControlClasses(DWORD classes, bool tolerateFailure);
