@@ -171,6 +171,9 @@ elapsed() { echo "$2 - $1" | bc -l; }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
 
 times_file=$work/stages.txt
+# Its Windows name, found once here: winepath is a Wine program itself, and
+# run inside the timed command it added its own start to the installer's.
+times_file_windows=$(winepath -w "$times_file")
 declare -a t_ours t_peer t_xz t_noop r_limit r_peer r_xz s_start s_check s_pack s_server s_rest
 check_installed() { # folder, what
   for f in "$payload"/doc000.txt "$payload"/blob000.bin "$payload"/table000.dat; do
@@ -185,7 +188,7 @@ for i in $(seq "$rounds"); do
   rm -f "$times_file"
   ready
   t0=$(now)
-  VANTREL_STAGE_TIMES=$(winepath -w "$times_file") wine "$installer" "-installDir=$ours_dir" -acceptEULA >/dev/null 2>&1 ||
+  VANTREL_STAGE_TIMES=$times_file_windows wine "$installer" "-installDir=$ours_dir" -acceptEULA >/dev/null 2>&1 ||
     { echo "bench-install: the installer failed" >&2; exit 1; }
   t1=$(now)
   check_installed "$drive/VantrelBench/Vantrel-Bench" "the installer"
@@ -281,7 +284,14 @@ PY
 clean
 mem_ours=$(peak_anon wine "$installer" "-installDir=$ours_dir" -acceptEULA)
 clean
-mem_noop=$(peak_anon wine "$win/bench/NoOp.exe")
+# The trivial program lives some 20 ms, a few samples: one run often misses
+# its peak, which only the end of its start reaches. Sampling can only miss a
+# peak, never make one up, so the largest of several runs is the figure.
+mem_noop=0
+for _ in 1 2 3 4 5 6 7; do
+  m=$(peak_anon wine "$win/bench/NoOp.exe")
+  [ "$m" -le "$mem_noop" ] || mem_noop=$m
+done
 added=$((mem_ours - mem_noop))
 printf '  peak private memory: %.1f MiB, %.1f MiB above a trivial Wine program = dictionary + %.1f MiB   (aim <= dictionary + 4 MiB)\n' \
   "$(mib "$mem_ours")" "$(mib "$added")" "$(echo "($added - $dict) / 1048576" | bc -l)"

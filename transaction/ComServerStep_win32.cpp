@@ -4,6 +4,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
 #include "context/InstallParams.h"
+#include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/UninstallParam.h"
 
@@ -26,13 +27,13 @@ public:
 
 class OleSession {
 public:
-    OleSession() : m_initialized(SUCCEEDED(OleInitialize(nullptr))) {}
+    OleSession() : m_initialized(SUCCEEDED(Ole::OleInitialize(nullptr))) {}
     // Only a successful initialisation is balanced; one that failed (another
     // threading model already chosen) must not take the caller's away.
     ~OleSession()
     {
         if (m_initialized)
-            OleUninitialize();
+            Ole::OleUninitialize();
     }
     OleSession(const OleSession&) = delete;
     OleSession& operator=(const OleSession&) = delete;

@@ -6,6 +6,7 @@
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/InstallParams.h"
+#include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/RebootDeletion.h"
 #include "transaction/UninstallParam.h"
@@ -20,13 +21,13 @@ namespace {
 // COM for the length of one shortcut's construction.
 class ComApartment {
 public:
-    ComApartment() : m_initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComApartment() : m_initialized(SUCCEEDED(Ole::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ComApartment()
     {
         // Only a successful initialisation is balanced: a thread that runs
         // COM in another mode keeps its own.
         if (m_initialized)
-            CoUninitialize();
+            Ole::CoUninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
@@ -58,8 +59,8 @@ private:
 HRESULT SaveShortcut(const ShortcutSpec& shortcut)
 {
     ComPtr<IShellLinkA> link;
-    ThrowIfComCallFailed(L"CoCreateInstance()", CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                                                  IID_IShellLinkA, link.Out()));
+    ThrowIfComCallFailed(L"CoCreateInstance()", Ole::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                                       IID_IShellLinkA, link.Out()));
     link->SetPath(shortcut.target.c_str());
     if (!shortcut.arguments.empty())
         link->SetArguments(shortcut.arguments.c_str());

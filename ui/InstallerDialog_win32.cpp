@@ -6,6 +6,7 @@
 
 #include "context/ProductNames.h"
 #include "duriv/AnchorLayout.h"
+#include "duriv/CommonControls.h"
 #include "duriv/DialogUtilities.h"
 #include "duriv/DllLoader.h"
 #include "duriv/LinkLabel.h"
@@ -493,8 +494,9 @@ int ShowInstallerDialog(InstallerDialogParams& params)
     static DllLoader richEdit;
     if (!richEdit.handle())
         richEdit.load("RICHED20.DLL", false);
-    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&classes);
+    // The sites list is a list view: its class must exist before the
+    // template is turned into windows.
+    InitCommonControlClasses(ICC_LISTVIEW_CLASSES, false);
 
     DialogState state(params);
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(DialogResource), nullptr,

@@ -3,6 +3,7 @@
 #include "tests/support/SampleProduct_win32.h"
 
 #include <windows.h>
+#include <psapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -173,7 +174,7 @@ namespace {
 // Starts the command line with its output going to the two handles (which it
 // closes), in workDir when one is given, and returns the process handle.
 // Throws when it cannot start.
-HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, HANDLE err)
+HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, HANDLE err, DWORD flags = 0)
 {
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
@@ -189,7 +190,7 @@ HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, H
         GetCurrentDirectoryA(MAX_PATH, previousDir);
         SetCurrentDirectoryA(workDir);
     }
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, workDir,
+    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, flags, nullptr, workDir,
                                   &si, &pi);
     DWORD startError = GetLastError();
     if (workDir)
@@ -208,8 +209,58 @@ std::string QuotedCommand(const std::string& exe, const std::string& arguments)
     return "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
 }
 
+// The file name, lower case and without folder, of a library that a
+// debugged process has just loaded at base.
+std::string LoadedLibraryName(HANDLE process, void* base)
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetMappedFileNameA(process, base, path, MAX_PATH);
+    if (length == 0)
+        return "?";
+    std::string name(path, length);
+    name = name.substr(name.find_last_of("\\/") + 1);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// Debugs the process until it ends, noting every library it loads. The first
+// breakpoint is the system's greeting to a debugger; every exception after
+// it is the program's own and goes back to it unhandled.
+void WatchLibrariesUntilExit(std::vector<std::string>& libraries)
+{
+    HANDLE process = nullptr;  // the system's, closed by it
+    for (bool running = true; running;) {
+        DEBUG_EVENT event = {};
+        if (!WaitForDebugEvent(&event, INFINITE))
+            throw std::runtime_error("WaitForDebugEvent failed: error " + std::to_string(GetLastError()));
+        DWORD answer = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            process = event.u.CreateProcessInfo.hProcess;
+            if (event.u.CreateProcessInfo.hFile)
+                CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            libraries.push_back(LoadedLibraryName(process, event.u.LoadDll.lpBaseOfDll));
+            if (event.u.LoadDll.hFile)
+                CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case EXCEPTION_DEBUG_EVENT:
+            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                answer = DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            running = false;
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
+    }
+}
+
 RunResult RunCaptured(const std::string& commandLine, const char* workDir,
-                      const std::vector<std::pair<std::string, std::string>>& extraEnv)
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv,
+                      std::vector<std::string>* libraries = nullptr)
 {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -222,7 +273,7 @@ RunResult RunCaptured(const std::string& commandLine, const char* workDir,
         SetEnvironmentVariableA(var.first.c_str(), var.second.c_str());
     HANDLE process = nullptr;
     try {
-        process = StartCaptured(commandLine, workDir, out, err);
+        process = StartCaptured(commandLine, workDir, out, err, libraries ? DEBUG_ONLY_THIS_PROCESS : 0);
     } catch (...) {
         for (const auto& var : extraEnv)
             SetEnvironmentVariableA(var.first.c_str(), nullptr);
@@ -231,6 +282,8 @@ RunResult RunCaptured(const std::string& commandLine, const char* workDir,
     for (const auto& var : extraEnv)
         SetEnvironmentVariableA(var.first.c_str(), nullptr);
 
+    if (libraries)
+        WatchLibrariesUntilExit(*libraries);
     WaitForSingleObject(process, INFINITE);
     RunResult result;
     GetExitCodeProcess(process, &result.exitCode);
@@ -259,6 +312,11 @@ RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv)
 {
     return Run(InstallerPath(), arguments, extraEnv);
+}
+
+RunResult RunInstallerWatchingLibraries(const std::string& arguments, std::vector<std::string>& libraries)
+{
+    return RunCaptured(QuotedCommand(InstallerPath(), arguments), nullptr, {}, &libraries);
 }
 
 Background::Background(const std::string& exe, const std::string& arguments)

@@ -33,6 +33,12 @@ RunResult Run(const std::string& exe, const std::string& arguments,
               const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+// Runs the installer as RunInstaller does, as its debugger, which hears of
+// every library the process loads: libraries receives their file names
+// (lower case, without folder) in the order they were loaded, the
+// executable's own imports included. Exceptions go to the installer's own
+// handlers, as without a debugger.
+RunResult RunInstallerWatchingLibraries(const std::string& arguments, std::vector<std::string>& libraries);
 
 // Runs a command line exactly as written, the way a command prompt in workDir
 // or a deployment tool starting it there does: an unquoted program name is

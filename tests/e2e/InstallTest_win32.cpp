@@ -216,6 +216,49 @@ TEST_F(Install, NamedSiteHasNoShareTokenAndItsOwnEntry)
     EXPECT_TRUE(e2e::DirExists(e2e::ProgramsFolder() + "\\Corvane Vantrel-Lab"));
 }
 
+// The libraries only the dialog needs stay out of an unattended run, which
+// would pay for loading them (time, memory) and never use them. The default
+// site takes every step, the file association and its shell notice included.
+TEST_F(Install, UnattendedRunLoadsNoLibraryOfTheDialog)
+{
+    UseSite("NoDialogLibraries", "Corvane Vantrel", "Vantrel");
+    std::vector<std::string> libraries;
+    RunResult r = e2e::RunInstallerWatchingLibraries("-installDir=\"" + dir_ + "\" -acceptEULA", libraries);
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_EQ("Corvane Vantrel 4.10 installation completed.", r.OutLines().back());
+
+    std::string all;
+    for (const std::string& name : libraries)
+        all += " " + name;
+    // What the watch sees: the imports, the theme library loaded at start, and
+    // OLE loaded for the shortcuts.
+    for (const char* loaded : {"user32.dll", "shell32.dll", "uxtheme.dll", "ole32.dll"})
+        EXPECT_NE(libraries.end(), std::find(libraries.begin(), libraries.end(), loaded)) << loaded << ":" << all;
+    for (const char* dialogOnly : {"comctl32.dll", "riched20.dll"})
+        EXPECT_EQ(libraries.end(), std::find(libraries.begin(), libraries.end(), dialogOnly)) << dialogOnly << ":" << all;
+}
+
+// OLE comes when the first shortcut needs it, not before: a run that ends
+// once the package is written (the uninstaller's file is in the way) has
+// never had it, nor the RPC library under it, in memory.
+TEST_F(Install, OleIsLoadedOnlyForTheStepsAfterThePackage)
+{
+    UseSite("OleLater", "Vantrel-Ole", "Vantrel-Ole");
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    e2e::WriteWholeFile(dir_ + "\\uninst.exe", "an uninstaller of an earlier installation");
+    std::vector<std::string> libraries;
+    RunResult r = e2e::RunInstallerWatchingLibraries("-installDir=\"" + dir_ + "\" -acceptEULA", libraries);
+    ASSERT_EQ(104u, r.exitCode) << r.out;
+    ASSERT_TRUE(HasLineStartingWith(r, "Installing " + dir_ + "\\Vantrel.exe")) << r.out;
+
+    std::string all;
+    for (const std::string& name : libraries)
+        all += " " + name;
+    EXPECT_NE(libraries.end(), std::find(libraries.begin(), libraries.end(), "shell32.dll")) << all;
+    for (const char* late : {"ole32.dll", "combase.dll", "rpcrt4.dll"})
+        EXPECT_EQ(libraries.end(), std::find(libraries.begin(), libraries.end(), late)) << late << ":" << all;
+}
+
 // A directory given with blanks survives both quoting forms, and doubled
 // backslashes collapse, so that scripts can quote paths as they like.
 TEST_F(Install, QuotedAndEscapedDirectoriesAreTakenAsTyped)

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +180,22 @@ TEST_F(Interactive, CancelAndTheCloseBoxEnd202WithNothingInstalled)
         EXPECT_EQ("", r.out) << leave;
         EXPECT_EQ("", e2e::Differences(before, Machine())) << leave;
     }
+}
+
+// The dialog loads the libraries of its controls itself, before it shows.
+TEST_F(Interactive, TheDialogLoadsTheLibrariesOfItsControls)
+{
+    e2e::Background closer(e2e::BuildPath("tests\\tools\\InstallerPilot.exe"), "--timeout=60 \"" + kDialog + "\" close gone");
+    std::vector<std::string> libraries;
+    RunResult r = e2e::RunInstallerWatchingLibraries("", libraries);
+    EXPECT_EQ(0u, closer.Finish().exitCode);
+    EXPECT_EQ(202u, r.exitCode) << r.out;
+
+    std::string all;
+    for (const std::string& name : libraries)
+        all += " " + name;
+    for (const char* control : {"comctl32.dll", "riched20.dll"})
+        EXPECT_NE(libraries.end(), std::find(libraries.begin(), libraries.end(), control)) << control << ":" << all;
 }
 
 TEST_F(Interactive, ReinstallingOverAnExistingSiteReplacesIt)

@@ -70,6 +70,15 @@ class RunningDialog {
 public:
     explicit RunningDialog(const InstallerDialogParams& params) : m_params(params)
     {
+        // The window system starts on this thread, before the dialog's thread
+        // exists. Under Wine the first window call of a process loads the
+        // display driver and the system's cursors while it holds the window
+        // lock, and that needs the loader lock; the dialog's thread meanwhile
+        // loads the rich-text and common-controls libraries, whose start-up
+        // registers window classes, needing the window lock, while it holds
+        // the loader lock. Begun on both threads at once, each waits for the
+        // other for ever. (The installer has one thread and cannot meet this.)
+        GetDesktopWindow();
         g_flushed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         m_thread = CreateThread(nullptr, 0, &RunningDialog::Run, this, 0, &m_threadId);
         for (int i = 0; i < 300 && !m_dialog; ++i) {
