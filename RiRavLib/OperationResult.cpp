@@ -7,16 +7,6 @@
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 
-namespace {
-
-// Digits are ASCII: widened one by one.
-std::wstring WideDigits(const std::string& digits)
-{
-    return std::wstring(digits.begin(), digits.end());
-}
-
-}  // namespace
-
 OperationResult::OperationResult(std::wstring operation, unsigned long code)
 {
     SetResult(std::move(operation), code);
@@ -45,7 +35,7 @@ std::wstring OperationResult::Description() const
 
 std::wstring OperationResult::CodeText() const
 {
-    return WideDigits(DecimalText(m_code));
+    return WideFromAnsi(DecimalText(m_code));
 }
 
 std::wstring OperationResult::SuccessMessage() const
@@ -125,8 +115,8 @@ std::wstring ComResult::CodeText() const
 {
     const long hresult = HResult();
     if (hresult < 0)
-        return L"-" + WideDigits(DecimalText(0UL - static_cast<unsigned long>(hresult)));
-    return WideDigits(DecimalText(static_cast<unsigned long>(hresult)));
+        return L"-" + WideFromAnsi(DecimalText(0UL - static_cast<unsigned long>(hresult)));
+    return WideFromAnsi(DecimalText(static_cast<unsigned long>(hresult)));
 }
 
 void ComResult::ThrowIfFailed() const

@@ -20,16 +20,13 @@ public:
     DllLoader* get(bool tolerateFailure)
     {
         EnterCriticalSection(&m_lock);
-        HMODULE module = m_loader.handle();
-        try {
-            if (!module)
-                module = m_loader.load(true, "comctl32.dll", tolerateFailure);
-        } catch (...) {
-            LeaveCriticalSection(&m_lock);
-            throw;
-        }
-        LeaveCriticalSection(&m_lock);
-        return module ? &m_loader : nullptr;
+        struct Unlock {
+            CRITICAL_SECTION& lock;
+            ~Unlock() { LeaveCriticalSection(&lock); }
+        } unlock{m_lock};
+        if (!m_loader.handle())
+            m_loader.load(true, "comctl32.dll", tolerateFailure);
+        return m_loader.handle() ? &m_loader : nullptr;
     }
 
 private:
