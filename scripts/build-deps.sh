@@ -35,7 +35,7 @@ done
 # the link would keep every function of each object file it loads, and the
 # library's objects refer to one another until most of it is loaded (1.2 MB
 # of the installer's code, where its hashing, inflating and random pool need
-# about 100 KB). Only the objects those need are archived (the two lists
+# about 100 KB). Only the objects those need are archived (cryptopp_objects
 # below), with scripts/cryptopp-lean.cpp for the two things that lie in
 # objects that would bring the rest along: the CFB mode's template instances
 # (the old random pool's cipher) and the decimal form of a 64-bit number (the
@@ -55,19 +55,21 @@ cryptopp_cxx+=" -fuse-ld=lld -L$gcc_dir -static-libgcc -Wno-unused-command-line-
 # inside the library is thrown as a C++ exception (RiRavLib/
 # StructuredException_win32.cpp), and clang leaves it out for functions that
 # call nothing, through which the exception then cannot unwind.
-# Small over fast, except for the hashing of the integrity check, which
-# reads the whole installer. With a frame pointer, a function's unwind data
-# is a few bytes and its code barely larger.
-cryptopp_small_flags="-Os -fno-omit-frame-pointer"
-cryptopp_flags="-march=i686 -DNDEBUG -DCRYPTOPP_NO_ASSIGN_TO_INTEGER -g0 -fasynchronous-unwind-tables -flto $sections"
-cryptopp_fast_objects="iterhash sha sha_simd"
-cryptopp_small_objects="cryptlib cpu misc allocate algparam fips140 filters queue mqueue files
-  hrtimer randpool osrng rijndael rijndael_simd rdtables modes strciphr
+# At -O2, not -Os: the library's objects define their own copies of the C++
+# library's template functions, and the link keeps one copy of each for all
+# the program's code. For this target GCC passes an empty class argument
+# (an iterator tag) on the stack and clang does not, so a copy from the one
+# compiler called by the other's code unbalances the stack. At -O2 clang
+# inlines every such function it uses; at -Os it did not, and the programs
+# crashed.
+cryptopp_flags="-march=i686 -DNDEBUG -DCRYPTOPP_NO_ASSIGN_TO_INTEGER -O2 -g0 -fasynchronous-unwind-tables -flto $sections"
+cryptopp_objects="cryptlib cpu misc allocate algparam fips140 filters queue mqueue files
+  iterhash sha sha_simd hrtimer randpool osrng rijndael rijndael_simd rdtables modes strciphr
   zinflate zdeflate zlib adler32 sse_simd"
 lean_source="$root/scripts/cryptopp-lean.cpp"
 stamp="$prefix/build-flags.txt"
 wanted="crypto++: clang-14 $cryptopp_flags -ffile-prefix-map=<source>=.
-crypto++ objects: -O2 $(echo $cryptopp_fast_objects), $cryptopp_small_flags $(echo $cryptopp_small_objects) + $(sha256sum < "$lean_source" | cut -c1-16)
+crypto++ objects: $(echo $cryptopp_objects) + $(sha256sum < "$lean_source" | cut -c1-16)
 liblzma: CMAKE_BUILD_TYPE=Release $lzma_flags -ffile-prefix-map=<source>=."
 
 libs_present() {
@@ -112,13 +114,11 @@ if [ ! -f "$prefix/lib/libcryptopp.a" ] || [ ! -f "$prefix/include/cryptopp/zlib
   echo "deps: cross-building Crypto++ (a few minutes)"
   cpp=$(unpack libcrypto++ 'libcrypto++-*/')
   cxxflags="$cryptopp_flags -ffile-prefix-map=${cpp%/}=."
-  make -C "$cpp" -f GNUmakefile-cross -j"$jobs" $(printf '%s.o ' $cryptopp_fast_objects) \
-    CXX="$cryptopp_cxx" CXXFLAGS="$cxxflags -O2" >/dev/null
-  make -C "$cpp" -f GNUmakefile-cross -j"$jobs" $(printf '%s.o ' $cryptopp_small_objects) \
-    CXX="$cryptopp_cxx" CXXFLAGS="$cxxflags $cryptopp_small_flags" >/dev/null
-  objects=$(printf '%s.o ' $cryptopp_fast_objects $cryptopp_small_objects)
+  objects=$(printf '%s.o ' $cryptopp_objects)
+  make -C "$cpp" -f GNUmakefile-cross -j"$jobs" $objects \
+    CXX="$cryptopp_cxx" CXXFLAGS="$cxxflags" >/dev/null
   cp "$lean_source" "$cpp/cryptopp-lean.cpp"
-  (cd "$cpp" && $cryptopp_cxx $cxxflags $cryptopp_small_flags -I. -c cryptopp-lean.cpp &&
+  (cd "$cpp" && $cryptopp_cxx $cxxflags -I. -c cryptopp-lean.cpp &&
      rm -f libcryptopp.a && llvm-ar-14 rcsD libcryptopp.a $objects cryptopp-lean.o)
   mkdir -p "$prefix/include/cryptopp"
   cp "$cpp"/*.h "$prefix/include/cryptopp/"
