@@ -5,17 +5,16 @@ if(NOT WIN32)
 endif()
 
 # Lean: every function and every object in a section of its own, and the
-# link drops the sections nothing refers to. The cross-built liblzma is
-# compiled the same way (scripts/build-deps.sh). C code (liblzma, the C
-# runtime) and data shrink to what is used; C++ code compiled by GCC does
-# not, for PE programs: GNU ld keeps the unwind tables whole, and each
-# refers to every function of its object file, and lld drops only sections
-# in COMDAT groups (template instances, inline functions) and keeps every
-# other function of an object file it loads. Crypto++ is therefore compiled
-# by clang as LLVM bitcode, which lld compiles at the link, to what is
-# reached. The size report of resources/ shows what is left.
+# link drops the sections nothing refers to. lld (below) drops only
+# sections in COMDAT groups, which GCC makes, for PE programs, of template
+# instances and inline functions; every other function of an object file
+# that the link loads stays. Crypto++ is therefore compiled by clang as LLVM
+# bitcode, which lld compiles at the link, to what is reached
+# (scripts/build-deps.sh). The size report of resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
+# The objects carry no string naming the compiler and its version.
+add_compile_options(-fno-ident)
 
 # Linked by LLVM's lld rather than GNU ld: from the same objects it leaves a
 # third less (the unused template instances and inline functions of the C++

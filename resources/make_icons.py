@@ -33,21 +33,35 @@ def pixel(x, y, n):
     return TEAL + (255,)
 
 
+# The picture has three colours, all opaque or fully transparent, so each
+# image is stored with a palette of 16 at 4 bits a pixel: an eighth of the
+# bytes of 32-bit colour with alpha, and shown the same. Index 0 is black,
+# which the AND mask turns into transparency.
+PALETTE = [(0, 0, 0), TEAL, WHITE] + [(0, 0, 0)] * 13
+
+
 def dib(n):
-    """BITMAPINFOHEADER + 32-bit BGRA rows bottom-up + 1-bit AND mask."""
-    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 32, 0, 0, 0, 0, 0, 0)
+    """BITMAPINFOHEADER + palette + 4-bit rows bottom-up + 1-bit AND mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 4, 0, 0, 0, 0, 16, 0)
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
     rows = bytearray()
     mask = bytearray()
+    row_stride = ((n * 4 + 31) // 32) * 4
     mask_stride = ((n + 31) // 32) * 4
     for y in reversed(range(n)):
+        row = bytearray(row_stride)
         row_mask = bytearray(mask_stride)
         for x in range(n):
             r, g, b, a = pixel(x, y, n)
-            rows += bytes((b, g, r, a))
             if a == 0:
+                index = 0
                 row_mask[x // 8] |= 0x80 >> (x % 8)
+            else:
+                index = PALETTE.index((r, g, b))
+            row[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        rows += row
         mask += row_mask
-    return header + bytes(rows) + bytes(mask)
+    return header + palette + bytes(rows) + bytes(mask)
 
 
 def ico(sizes):
@@ -55,7 +69,7 @@ def ico(sizes):
     out = bytearray(struct.pack("<HHH", 0, 1, len(sizes)))
     offset = 6 + 16 * len(sizes)
     for n, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32, len(data), offset)
+        out += struct.pack("<BBBBHHII", n % 256, n % 256, 16, 0, 1, 4, len(data), offset)
         offset += len(data)
     for data in images:
         out += data

@@ -21,6 +21,13 @@ jobs=$(nproc)
 # code was 4 % slower than the default (64 MiB of mixed files, under Wine).
 sections="-ffunction-sections -fdata-sections"
 lzma_flags="-march=pentium4 -mtune=generic $sections"
+# The installer decodes raw LZMA1 streams only: the other decoders (LZMA2,
+# delta and the branch filters) are left out of the library's table of
+# filters, and with it out of the installer. The library's build defines
+# them all; the flags come after its definitions.
+for filter in LZMA2 DELTA X86 POWERPC IA64 ARM ARMTHUMB ARM64 SPARC; do
+  lzma_flags+=" -UHAVE_DECODER_$filter"
+done
 
 # Crypto++ is compiled by clang, for the same target and against the same
 # C++ library as the MinGW compiler, as LLVM bitcode: the Windows programs'
@@ -48,6 +55,13 @@ cryptopp_cxx+=" -fuse-ld=lld -L$gcc_dir -static-libgcc -Wno-unused-command-line-
 # inside the library is thrown as a C++ exception (RiRavLib/
 # StructuredException_win32.cpp), and clang leaves it out for functions that
 # call nothing, through which the exception then cannot unwind.
+# At -O2, not -Os: the library's objects define their own copies of the C++
+# library's template functions, and the link keeps one copy of each for all
+# the program's code. For this target GCC passes an empty class argument
+# (an iterator tag) on the stack and clang does not, so a copy from the one
+# compiler called by the other's code unbalances the stack. At -O2 clang
+# inlines every such function it uses; at -Os it did not, and the programs
+# crashed.
 cryptopp_flags="-march=i686 -DNDEBUG -DCRYPTOPP_NO_ASSIGN_TO_INTEGER -O2 -g0 -fasynchronous-unwind-tables -flto $sections"
 cryptopp_objects="cryptlib cpu misc allocate algparam fips140 filters queue mqueue files
   iterhash sha sha_simd hrtimer randpool osrng rijndael rijndael_simd rdtables modes strciphr
