@@ -60,8 +60,8 @@ cryptopp_cxx+=" -fuse-ld=lld -L$gcc_dir -static-libgcc -Wno-unused-command-line-
 # the program's code. For this target GCC passes an empty class argument
 # (an iterator tag) on the stack and clang does not, so a copy from the one
 # compiler called by the other's code unbalances the stack. At -O2 clang
-# inlines every such function it uses; at -Os it did not, and the programs
-# crashed.
+# inlines every such function the library uses; at -Os it does not, and the
+# programs crash.
 cryptopp_flags="-march=i686 -DNDEBUG -DCRYPTOPP_NO_ASSIGN_TO_INTEGER -O2 -g0 -fasynchronous-unwind-tables -flto $sections"
 cryptopp_objects="cryptlib cpu misc allocate algparam fips140 filters queue mqueue files
   iterhash sha sha_simd hrtimer randpool osrng rijndael rijndael_simd rdtables modes strciphr
