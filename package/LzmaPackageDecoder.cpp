@@ -80,7 +80,6 @@ LzmaPackageDecoder::LzmaPackageDecoder(const unsigned char* data, std::size_t si
     const lzma_ret init = lzma_raw_decoder(&m_stream->strm, filters);
     if (init != LZMA_OK)
         ThrowDecodeError(init);
-    m_out.reset(new unsigned char[m_chunkSize]);
     m_stream->strm.next_in = data + HeaderSize;
     m_stream->strm.avail_in = size - HeaderSize;
 }
@@ -88,7 +87,14 @@ LzmaPackageDecoder::LzmaPackageDecoder(const unsigned char* data, std::size_t si
 LzmaPackageDecoder::~LzmaPackageDecoder() = default;
 
 bool LzmaPackageDecoder::Next(const unsigned char*& chunk, std::size_t& count) {
+    // Allocated on first use: a caller with buffers of its own never needs it.
+    if (!m_out)
+        m_out.reset(new unsigned char[m_chunkSize]);
     chunk = m_out.get();
+    return NextInto(m_out.get(), count);
+}
+
+bool LzmaPackageDecoder::NextInto(unsigned char* buffer, std::size_t& count) {
     count = 0;
     if (m_remaining == 0)
         return false;
@@ -103,7 +109,7 @@ bool LzmaPackageDecoder::Next(const unsigned char*& chunk, std::size_t& count) {
 
     lzma_stream& strm = m_stream->strm;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_remaining, m_chunkSize));
-    strm.next_out = m_out.get();
+    strm.next_out = buffer;
     strm.avail_out = want;
     const std::size_t inputBefore = strm.avail_in;
     const lzma_ret r = lzma_code(&strm, LZMA_RUN);

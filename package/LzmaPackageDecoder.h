@@ -30,6 +30,10 @@ public:
     // cut short or ends with an end marker before the declared size. A chunk
     // may be empty while the decoder still takes input.
     bool Next(const unsigned char*& chunk, std::size_t& count);
+    // The same, into the caller's buffer of at least chunkSize bytes.
+    bool NextInto(unsigned char* buffer, std::size_t& count);
+
+    std::size_t ChunkSize() const { return m_chunkSize; }
 
     std::uint64_t DeclaredSize() const { return m_declared; }
     std::uint64_t Remaining() const { return m_remaining; }

@@ -8,6 +8,7 @@
 #include "RiRavLib/WinError.h"
 #include "context/InstallParams.h"
 #include "package/LzmaPackageDecoder.h"
+#include "package/PackageReadAhead_win32.h"
 #include "package/Resources.h"
 #include "transaction/FileOperations.h"
 #include "transaction/RebootDeletion.h"
@@ -45,10 +46,14 @@ void WriteFilesFromLzmaStream::RunFromMemory(const unsigned char* data, std::siz
     LzmaPackageDecoder decoder(data, size, OutputChunkSize);
     m_targetDir = targetDir;
     m_parser.Reset(targetDir, TheInstallParams().uninstallerPath);
+    // Decoding and writing overlap: the files are written on this thread,
+    // in the same order and with the same messages, while the next chunk
+    // is decoded on another.
+    PackageReadAhead readAhead(decoder);
     try {
         const unsigned char* chunk = nullptr;
         std::size_t count = 0;
-        while (decoder.Next(chunk, count))
+        while (readAhead.Next(chunk, count))
             m_parser.ProcessOutBytes(chunk, count);
     } catch (...) {
         m_parser.CloseOpenFile();

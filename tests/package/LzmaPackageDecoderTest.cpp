@@ -2,43 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <lzma.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "RiRavLib/Exceptions.h"
+#include "tests/package/LzmaStreams.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-// An LZMA-alone stream as the package builder writes it: the size stated in
-// the header, an end marker behind the data (never read).
-Bytes Pack(const std::string& content, std::uint32_t dictSize = 1u << 16) {
-    lzma_options_lzma options;
-    EXPECT_FALSE(lzma_lzma_preset(&options, 1));
-    options.dict_size = dictSize;
-    lzma_stream strm = LZMA_STREAM_INIT;
-    EXPECT_EQ(lzma_alone_encoder(&strm, &options), LZMA_OK);
-    Bytes packed(content.size() + content.size() / 2 + 1024);
-    strm.next_in = reinterpret_cast<const std::uint8_t*>(content.data());
-    strm.avail_in = content.size();
-    strm.next_out = packed.data();
-    strm.avail_out = packed.size();
-    EXPECT_EQ(lzma_code(&strm, LZMA_FINISH), LZMA_STREAM_END);
-    packed.resize(packed.size() - strm.avail_out);
-    lzma_end(&strm);
-    for (int i = 0; i < 8; ++i)
-        packed[5 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(content.size()) >> (8 * i));
-    return packed;
-}
-
-void SetDeclaredSize(Bytes& packed, std::uint64_t size) {
-    for (int i = 0; i < 8; ++i)
-        packed[5 + i] = static_cast<unsigned char>(size >> (8 * i));
-}
+using lzma_streams::Bytes;
+using lzma_streams::Content;
+using lzma_streams::Pack;
+using lzma_streams::SetDeclaredSize;
 
 // Decodes the whole stream; the failure text, if any, goes to error.
 std::string DecodeAll(const Bytes& packed, std::size_t chunkSize, std::string& error,
@@ -57,13 +33,6 @@ std::string DecodeAll(const Bytes& packed, std::size_t chunkSize, std::string& e
         error = e.what();
     }
     return out;
-}
-
-std::string Content() {
-    std::string content;
-    for (int i = 0; content.size() < 300000; ++i)
-        content += "line " + std::to_string(i * 7919 % 1000) + " of the package\n";
-    return content;
 }
 
 TEST(LzmaPackageDecoder, GivesBackTheContentInChunksOfAtMostTheChunkSize) {

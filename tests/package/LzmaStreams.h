@@ -1,0 +1,50 @@
+// Package streams for the decoder's tests: LZMA-alone streams as the
+// package builder writes them, and content to put in them.
+#pragma once
+
+#include <lzma.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lzma_streams {
+
+using Bytes = std::vector<unsigned char>;
+
+// An LZMA-alone stream as the package builder writes it: the size stated in
+// the header, an end marker behind the data (never read).
+inline Bytes Pack(const std::string& content, std::uint32_t dictSize = 1u << 16) {
+    lzma_options_lzma options;
+    EXPECT_FALSE(lzma_lzma_preset(&options, 1));
+    options.dict_size = dictSize;
+    lzma_stream strm = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&strm, &options), LZMA_OK);
+    Bytes packed(content.size() + content.size() / 2 + 1024);
+    strm.next_in = reinterpret_cast<const std::uint8_t*>(content.data());
+    strm.avail_in = content.size();
+    strm.next_out = packed.data();
+    strm.avail_out = packed.size();
+    EXPECT_EQ(lzma_code(&strm, LZMA_FINISH), LZMA_STREAM_END);
+    packed.resize(packed.size() - strm.avail_out);
+    lzma_end(&strm);
+    for (int i = 0; i < 8; ++i)
+        packed[5 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(content.size()) >> (8 * i));
+    return packed;
+}
+
+inline void SetDeclaredSize(Bytes& packed, std::uint64_t size) {
+    for (int i = 0; i < 8; ++i)
+        packed[5 + i] = static_cast<unsigned char>(size >> (8 * i));
+}
+
+inline std::string Content() {
+    std::string content;
+    for (int i = 0; content.size() < 300000; ++i)
+        content += "line " + std::to_string(i * 7919 % 1000) + " of the package\n";
+    return content;
+}
+
+}  // namespace lzma_streams
