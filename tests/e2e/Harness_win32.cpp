@@ -319,6 +319,19 @@ RunResult RunInstallerWatchingLibraries(const std::string& arguments, std::vecto
     return RunCaptured(QuotedCommand(InstallerPath(), arguments), nullptr, {}, &libraries);
 }
 
+bool HasLibrary(const std::vector<std::string>& libraries, const std::string& name)
+{
+    return std::find(libraries.begin(), libraries.end(), name) != libraries.end();
+}
+
+std::string LibraryList(const std::vector<std::string>& libraries)
+{
+    std::string list;
+    for (const std::string& name : libraries)
+        list += " " + name;
+    return list;
+}
+
 Background::Background(const std::string& exe, const std::string& arguments)
 {
     char temp[MAX_PATH];

@@ -39,6 +39,10 @@ RunResult RunInstaller(const std::string& arguments,
 // executable's own imports included. Exceptions go to the installer's own
 // handlers, as without a debugger.
 RunResult RunInstallerWatchingLibraries(const std::string& arguments, std::vector<std::string>& libraries);
+// Whether name is among the libraries, and all of them joined by blanks for
+// a failure message.
+bool HasLibrary(const std::vector<std::string>& libraries, const std::string& name);
+std::string LibraryList(const std::vector<std::string>& libraries);
 
 // Runs a command line exactly as written, the way a command prompt in workDir
 // or a deployment tool starting it there does: an unquoted program name is

@@ -227,15 +227,13 @@ TEST_F(Install, UnattendedRunLoadsNoLibraryOfTheDialog)
     ASSERT_EQ(0u, r.exitCode) << r.out;
     EXPECT_EQ("Corvane Vantrel 4.10 installation completed.", r.OutLines().back());
 
-    std::string all;
-    for (const std::string& name : libraries)
-        all += " " + name;
+    const std::string all = e2e::LibraryList(libraries);
     // What the watch sees: the imports, the theme library loaded at start, and
     // OLE loaded for the shortcuts.
     for (const char* loaded : {"user32.dll", "shell32.dll", "uxtheme.dll", "ole32.dll"})
-        EXPECT_NE(libraries.end(), std::find(libraries.begin(), libraries.end(), loaded)) << loaded << ":" << all;
+        EXPECT_TRUE(e2e::HasLibrary(libraries, loaded)) << loaded << ":" << all;
     for (const char* dialogOnly : {"comctl32.dll", "riched20.dll"})
-        EXPECT_EQ(libraries.end(), std::find(libraries.begin(), libraries.end(), dialogOnly)) << dialogOnly << ":" << all;
+        EXPECT_FALSE(e2e::HasLibrary(libraries, dialogOnly)) << dialogOnly << ":" << all;
 }
 
 // OLE comes when the first shortcut needs it, not before: a run that ends
@@ -251,12 +249,10 @@ TEST_F(Install, OleIsLoadedOnlyForTheStepsAfterThePackage)
     ASSERT_EQ(104u, r.exitCode) << r.out;
     ASSERT_TRUE(HasLineStartingWith(r, "Installing " + dir_ + "\\Vantrel.exe")) << r.out;
 
-    std::string all;
-    for (const std::string& name : libraries)
-        all += " " + name;
-    EXPECT_NE(libraries.end(), std::find(libraries.begin(), libraries.end(), "shell32.dll")) << all;
+    const std::string all = e2e::LibraryList(libraries);
+    EXPECT_TRUE(e2e::HasLibrary(libraries, "shell32.dll")) << all;
     for (const char* late : {"ole32.dll", "combase.dll", "rpcrt4.dll"})
-        EXPECT_EQ(libraries.end(), std::find(libraries.begin(), libraries.end(), late)) << late << ":" << all;
+        EXPECT_FALSE(e2e::HasLibrary(libraries, late)) << late << ":" << all;
 }
 
 // A directory given with blanks survives both quoting forms, and doubled

@@ -8,7 +8,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,11 +190,8 @@ TEST_F(Interactive, TheDialogLoadsTheLibrariesOfItsControls)
     EXPECT_EQ(0u, closer.Finish().exitCode);
     EXPECT_EQ(202u, r.exitCode) << r.out;
 
-    std::string all;
-    for (const std::string& name : libraries)
-        all += " " + name;
     for (const char* control : {"comctl32.dll", "riched20.dll"})
-        EXPECT_NE(libraries.end(), std::find(libraries.begin(), libraries.end(), control)) << control << ":" << all;
+        EXPECT_TRUE(e2e::HasLibrary(libraries, control)) << control << ":" << e2e::LibraryList(libraries);
 }
 
 TEST_F(Interactive, ReinstallingOverAnExistingSiteReplacesIt)

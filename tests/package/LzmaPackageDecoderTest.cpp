@@ -19,20 +19,18 @@ using lzma_streams::SetDeclaredSize;
 // Decodes the whole stream; the failure text, if any, goes to error.
 std::string DecodeAll(const Bytes& packed, std::size_t chunkSize, std::string& error,
                       std::vector<std::size_t>* chunks = nullptr) {
-    std::string out;
+    lzma_streams::Read read;
     try {
         LzmaPackageDecoder decoder(packed.data(), packed.size(), chunkSize);
-        const unsigned char* chunk = nullptr;
-        std::size_t count = 0;
-        while (decoder.Next(chunk, count)) {
-            out.append(reinterpret_cast<const char*>(chunk), count);
-            if (chunks)
-                chunks->push_back(count);
-        }
+        lzma_streams::Drain(decoder, read);
     } catch (const InstallError& e) {
-        error = e.what();
+        read.failure = e.what();
     }
-    return out;
+    if (!read.failure.empty())
+        error = read.failure;
+    if (chunks)
+        *chunks = read.chunks;
+    return read.bytes;
 }
 
 TEST(LzmaPackageDecoder, GivesBackTheContentInChunksOfAtMostTheChunkSize) {

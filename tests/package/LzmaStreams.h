@@ -1,10 +1,13 @@
 // Package streams for the decoder's tests: LZMA-alone streams as the
-// package builder writes them, and content to put in them.
+// package builder writes them, content to put in them, and a reader's
+// results.
 #pragma once
 
 #include <lzma.h>
 
 #include <gtest/gtest.h>
+
+#include "RiRavLib/Exceptions.h"
 
 #include <cstdint>
 #include <string>
@@ -45,6 +48,28 @@ inline std::string Content() {
     for (int i = 0; content.size() < 300000; ++i)
         content += "line " + std::to_string(i * 7919 % 1000) + " of the package\n";
     return content;
+}
+
+// What a reader (the decoder, or anything with its Next) gave: the chunks'
+// sizes, their bytes, and the text of the failure that ended it, if any.
+struct Read {
+    std::vector<std::size_t> chunks;
+    std::string bytes;
+    std::string failure;
+};
+
+template <typename Reader>
+void Drain(Reader& reader, Read& read) {
+    try {
+        const unsigned char* chunk = nullptr;
+        std::size_t count = 0;
+        while (reader.Next(chunk, count)) {
+            read.chunks.push_back(count);
+            read.bytes.append(reinterpret_cast<const char*>(chunk), count);
+        }
+    } catch (const InstallError& e) {
+        read.failure = e.what();
+    }
 }
 
 }  // namespace lzma_streams

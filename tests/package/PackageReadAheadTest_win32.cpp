@@ -18,28 +18,9 @@ namespace {
 
 using lzma_streams::Bytes;
 using lzma_streams::Content;
+using lzma_streams::Drain;
 using lzma_streams::Pack;
-
-// What a reader gives: the chunks' sizes, their bytes, and the failure text.
-struct Read {
-    std::vector<std::size_t> chunks;
-    std::string bytes;
-    std::string failure;
-};
-
-template <typename Reader>
-void Drain(Reader& reader, Read& read) {
-    try {
-        const unsigned char* chunk = nullptr;
-        std::size_t count = 0;
-        while (reader.Next(chunk, count)) {
-            read.chunks.push_back(count);
-            read.bytes.append(reinterpret_cast<const char*>(chunk), count);
-        }
-    } catch (const InstallError& e) {
-        read.failure = e.what();
-    }
-}
+using lzma_streams::Read;
 
 Read Direct(const Bytes& packed, std::size_t chunkSize) {
     Read read;
