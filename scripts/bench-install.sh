@@ -284,12 +284,14 @@ PY
 clean
 mem_ours=$(peak_anon wine "$installer" "-installDir=$ours_dir" -acceptEULA)
 clean
-# The trivial program lives some 20 ms, a few samples: one run often misses
-# its peak, which only the end of its start reaches. Sampling can only miss a
-# peak, never make one up, so the largest of several runs is the figure.
+# The trivial program reaches its full memory only at the end of its start
+# (about 1 MiB comes last), so it lingers there to be sampled; ending at once,
+# it was usually gone before the sampler saw that last MiB, which then moved
+# the installer's figure by as much. Sampling can only miss a peak, never
+# make one up, so the largest of three runs is the figure.
 mem_noop=0
-for _ in 1 2 3 4 5 6 7; do
-  m=$(peak_anon wine "$win/bench/NoOp.exe")
+for _ in 1 2 3; do
+  m=$(peak_anon wine "$win/bench/NoOp.exe" -linger)
   [ "$m" -le "$mem_noop" ] || mem_noop=$m
 done
 added=$((mem_ours - mem_noop))
