@@ -21,7 +21,7 @@ SIGNED      := build/signed/VantrelInstaller.exe
 SIGN_CERT   ?= $(if $(SIGN_PKCS12),,signing/cert.pem)
 SIGN_KEY    ?= $(if $(SIGN_PKCS12),,signing/key.pem)
 
-.PHONY: demo test bench bootstrap deps host win32 host-asan fuzz-build fuzz fuzz-coverage sign clean
+.PHONY: demo test bench bootstrap sources deps host win32 host-asan fuzz-build fuzz fuzz-coverage sign clean
 
 demo: win32
 	scripts/demo.sh
@@ -33,7 +33,7 @@ fuzz: fuzz-build
 	scripts/run-fuzz.sh $(FUZZ_SECONDS)
 
 # What the fuzz corpora reach of each parser (llvm-cov report).
-fuzz-coverage: bootstrap
+fuzz-coverage: sources
 	scripts/fuzz-coverage.sh
 
 bench: host win32
@@ -42,20 +42,24 @@ bench: host win32
 bootstrap:
 	@scripts/bootstrap-packages.sh
 
+# The LZMA SDK's decoder source, which every build compiles itself.
+sources: bootstrap
+	@scripts/build-deps.sh sources
+
 deps: bootstrap
 	@scripts/build-deps.sh
 
-host: bootstrap
+host: sources
 	@[ -f $(HOST_BUILD)/build.ninja ] || cmake -S . -B $(HOST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(HOST_BUILD)
 
-host-asan: bootstrap
+host-asan: sources
 	@[ -f $(ASAN_BUILD)/build.ninja ] || cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 	@cmake --build $(ASAN_BUILD)
 
-fuzz-build: bootstrap
+fuzz-build: sources
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S fuzz -B $(FUZZ_BUILD) $(CMAKE_GEN) \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 >/dev/null
 	@cmake --build $(FUZZ_BUILD)

@@ -1,4 +1,5 @@
-# Crypto++, liblzma and GoogleTest for the build at hand.
+# Crypto++, liblzma, the LZMA SDK's decoder and GoogleTest for the build at
+# hand.
 # Windows: static libraries cross-built by scripts/build-deps.sh into
 # .cache/deps/i686 (or the folder that VANTREL_DEPS_CACHE names, as for the
 # script). Host: Debian's packages.
@@ -38,6 +39,7 @@ if(WIN32)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/HostLibraries.cmake)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/LzmaSdk.cmake)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)

@@ -36,8 +36,9 @@ add_link_options(-B${lld_driver_dir}/)
 add_link_options(-Wl,--major-os-version,4,--minor-os-version,0,--major-subsystem-version,4,--minor-subsystem-version,0
                  -Wl,--disable-tsaware)
 # Small over fast for the project's own code: the installer's hot loops are
-# liblzma's decoder and Crypto++'s SHA-1, which keep their own optimisation
-# (scripts/build-deps.sh); what is compiled here only steers them.
+# the LZMA SDK's decoder (cmake/LzmaSdk.cmake) and Crypto++'s SHA-1
+# (scripts/build-deps.sh), which keep their own optimisation; what is
+# compiled here only steers them.
 foreach(lang C CXX)
   string(REGEX REPLACE "-O[0-3s]" "-Os" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
 endforeach()

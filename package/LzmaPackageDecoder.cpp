@@ -1,47 +1,39 @@
 #include "package/LzmaPackageDecoder.h"
 
-#include <lzma.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "RiRavLib/Exceptions.h"
+#include "lzmasdk/LzmaDec.h"
 
 namespace {
 
 constexpr unsigned kMaxPropertiesByte = 225;  // (4 * 5 + 4) * 9 + 8 + 1
 constexpr std::uint64_t kSizeUnknown = ~std::uint64_t(0);
 
-// The decoder's failures in the numbering the messages have always used:
-// 1 corrupt data, 2 out of memory, 4 unsupported.
-int DecodeErrorNumber(lzma_ret r) {
-    switch (r) {
-    case LZMA_DATA_ERROR:
-    case LZMA_FORMAT_ERROR:
-        return 1;
-    case LZMA_MEM_ERROR:
-    case LZMA_MEMLIMIT_ERROR:
-        return 2;
-    case LZMA_OPTIONS_ERROR:
-        return 4;
-    default:
-        return 100 + static_cast<int>(r);
-    }
+[[noreturn]] void ThrowDecodeError(SRes r) {
+    // The decoder's own numbers: 1 corrupt data, 2 out of memory, 4
+    // unsupported properties.
+    throw InstallError("LzmaDecode() failed: error " + std::to_string(r));
 }
 
-[[noreturn]] void ThrowDecodeError(lzma_ret r) {
-    throw InstallError("LzmaDecode() failed: error " + std::to_string(DecodeErrorNumber(r)));
-}
+void* Allocate(ISzAllocPtr, std::size_t size) { return std::malloc(size); }
+void Release(ISzAllocPtr, void* block) { std::free(block); }
+const ISzAlloc kHeap = {Allocate, Release};
 
 }  // namespace
 
 struct LzmaPackageDecoder::Stream {
-    lzma_stream strm = LZMA_STREAM_INIT;
+    CLzmaDec state;
+    const unsigned char* in = nullptr;
+    std::size_t inLeft = 0;
     // What the previous chunk left to report: the caller sees the bytes it
     // got before the reason why no more will come.
     bool endedEarly = false;
     bool stalled = false;
-    ~Stream() { lzma_end(&strm); }
+    Stream() { LzmaDec_Construct(&state); }
+    ~Stream() { LzmaDec_Free(&state, &kHeap); }
 };
 
 LzmaPackageDecoder::LzmaPackageDecoder(const unsigned char* data, std::size_t size, std::size_t chunkSize)
@@ -61,27 +53,21 @@ LzmaPackageDecoder::LzmaPackageDecoder(const unsigned char* data, std::size_t si
         throw InstallError("WriteFilesFromLzmaStream: end-of-stream marker not supported");
     m_declared = m_remaining = declared;
 
-    lzma_options_lzma options = {};
-    options.lc = props % 9;
-    options.lp = (props / 9) % 5;
-    options.pb = props / 45;
     // A dictionary larger than everything the stream produces is never
-    // reached, so it is not allocated; liblzma has a minimum of its own.
-    std::uint64_t dict = std::max<std::uint32_t>(dictSize, 1);
-    dict = std::min<std::uint64_t>(dict, std::max<std::uint64_t>(declared, LZMA_DICT_SIZE_MIN));
-    options.dict_size = static_cast<std::uint32_t>(std::max<std::uint64_t>(dict, LZMA_DICT_SIZE_MIN));
-    if (options.lc + options.lp > LZMA_LCLP_MAX)
-        throw InstallError("LzmaDecodeProperties() failed: unsupported stream properties (lc " +
-                           std::to_string(options.lc) + " + lp " + std::to_string(options.lp) + " above " +
-                           std::to_string(LZMA_LCLP_MAX) + ")");
+    // reached, so it is not allocated; the decoder has a minimum of its own.
+    const std::uint32_t dict = static_cast<std::uint32_t>(std::min<std::uint64_t>(dictSize, declared));
+    const unsigned char properties[LZMA_PROPS_SIZE] = {
+        static_cast<unsigned char>(props),    static_cast<unsigned char>(dict),
+        static_cast<unsigned char>(dict >> 8), static_cast<unsigned char>(dict >> 16),
+        static_cast<unsigned char>(dict >> 24)};
 
     m_stream.reset(new Stream);
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    const lzma_ret init = lzma_raw_decoder(&m_stream->strm, filters);
-    if (init != LZMA_OK)
-        ThrowDecodeError(init);
-    m_stream->strm.next_in = data + HeaderSize;
-    m_stream->strm.avail_in = size - HeaderSize;
+    const SRes allocated = LzmaDec_Allocate(&m_stream->state, properties, LZMA_PROPS_SIZE, &kHeap);
+    if (allocated != SZ_OK)
+        ThrowDecodeError(allocated);
+    LzmaDec_Init(&m_stream->state);
+    m_stream->in = data + HeaderSize;
+    m_stream->inLeft = size - HeaderSize;
 }
 
 LzmaPackageDecoder::~LzmaPackageDecoder() = default;
@@ -105,21 +91,22 @@ bool LzmaPackageDecoder::NextInto(unsigned char* buffer, std::size_t& count) {
         throw InstallError("LzmaDecode() failed: end marker after " + std::to_string(m_declared - m_remaining) +
                            " of " + std::to_string(m_declared) + " bytes");
     if (m_stream->stalled)
-        ThrowDecodeError(LZMA_DATA_ERROR);
+        ThrowDecodeError(SZ_ERROR_DATA);
 
-    lzma_stream& strm = m_stream->strm;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_remaining, m_chunkSize));
-    strm.next_out = buffer;
-    strm.avail_out = want;
-    const std::size_t inputBefore = strm.avail_in;
-    const lzma_ret r = lzma_code(&strm, LZMA_RUN);
-    if (r != LZMA_OK && r != LZMA_STREAM_END && r != LZMA_BUF_ERROR)
+    SizeT produced = static_cast<SizeT>(std::min<std::uint64_t>(m_remaining, m_chunkSize));
+    SizeT consumed = m_stream->inLeft;
+    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+    const SRes r = LzmaDec_DecodeToBuf(&m_stream->state, buffer, &produced, m_stream->in, &consumed,
+                                       LZMA_FINISH_ANY, &status);
+    if (r != SZ_OK)
         ThrowDecodeError(r);
-    count = want - strm.avail_out;
+    m_stream->in += consumed;
+    m_stream->inLeft -= consumed;
+    count = produced;
     m_remaining -= count;
     if (m_remaining != 0) {
-        m_stream->endedEarly = r == LZMA_STREAM_END;
-        m_stream->stalled = count == 0 && strm.avail_in == inputBefore;
+        m_stream->endedEarly = status == LZMA_STATUS_FINISHED_WITH_MARK;
+        m_stream->stalled = count == 0 && consumed == 0;
     }
     return true;
 }

@@ -3,7 +3,7 @@
 // uncompressed size) and raw LZMA data behind it, decoded in chunks of a
 // fixed size until the declared size has been produced. It knows nothing of
 // the records inside, so the writer and a test can both drive it, and it
-// builds on the host against the host's liblzma.
+// builds on the host too. The decoder is the LZMA SDK's (cmake/LzmaSdk.cmake).
 //
 // Every failure throws InstallError with the message the installer shows.
 #pragma once
@@ -17,8 +17,9 @@ public:
     static constexpr std::size_t HeaderSize = 13;
 
     // Checks the header and prepares the decoder: throws on a stream shorter
-    // than the header, a properties byte of 225 or more, properties liblzma
-    // cannot decode, and a stream that declares no size (end-marker mode).
+    // than the header, a properties byte of 225 or more, a stream that
+    // declares no size (end-marker mode) and a dictionary that cannot be
+    // allocated.
     // The bytes are read in place and must outlive the decoder.
     LzmaPackageDecoder(const unsigned char* data, std::size_t size, std::size_t chunkSize);
     ~LzmaPackageDecoder();

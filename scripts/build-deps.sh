@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows (i686) static libraries the installer links:
+# Cross-builds the Windows (i686) static libraries the programs link:
 # Crypto++ and liblzma, from Debian's source packages, into a cache folder
 # that git ignores (VANTREL_DEPS_CACHE names another one). A cache that is
 # complete and was built with the flags below is reused as it is; one built
 # with other flags is rebuilt.
+#
+# The installer's LZMA decoder is the LZMA SDK's C/LzmaDec.c, from Debian's
+# 7zip source package; every build compiles it itself (cmake/LzmaSdk.cmake).
+# `build-deps.sh sources` fetches only that source, for the host builds.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,17 +18,15 @@ jobs=$(nproc)
 
 # Every function and object in a section of its own, so that the installer's
 # link keeps only what it calls; source paths mapped away, so that the
-# libraries carry no trace of where they were built. liblzma keeps its own
-# Release optimisation: its decoder is the installer's hot path, and decodes
-# 8 % faster for a processor with SSE2 (which every Windows since 8
-# requires) than for the MinGW compiler's default, the Pentium Pro; clang's
-# code was 4 % slower than the default (64 MiB of mixed files, under Wine).
+# libraries carry no trace of where they were built. The Windows programs
+# that link liblzma are tests: its encoder makes their packages, and the
+# faulty installer faults inside its LZMA1 decoder. It keeps its own Release
+# optimisation, for processors with SSE2 as the installer's decoder.
 sections="-ffunction-sections -fdata-sections"
 lzma_flags="-march=pentium4 -mtune=generic $sections"
-# The installer decodes raw LZMA1 streams only: the other decoders (LZMA2,
-# delta and the branch filters) are left out of the library's table of
-# filters, and with it out of the installer. The library's build defines
-# them all; the flags come after its definitions.
+# Only the LZMA1 decoder: the other decoders (LZMA2, delta and the branch
+# filters) are left out of the library's table of filters. The library's
+# build defines them all; the flags come after its definitions.
 for filter in LZMA2 DELTA X86 POWERPC IA64 ARM ARMTHUMB ARM64 SPARC; do
   lzma_flags+=" -UHAVE_DECODER_$filter"
 done
@@ -78,24 +80,30 @@ libs_present() {
 }
 stamp_current() { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; }
 
-if libs_present && stamp_current; then
-  exit 0
-fi
-
-mkdir -p "$src" "$prefix/lib" "$prefix/include"
-cd "$src"
-
 unpack() { # package name, directory glob
   local dir
-  dir=$(ls -d $2 2>/dev/null | head -n 1 || true)
+  mkdir -p "$src"
+  dir=$(cd "$src" && ls -d $2 2>/dev/null | head -n 1 || true)
   if [ -z "$dir" ]; then
-    apt-get source --download-only "$1" >/dev/null
-    dpkg-source -x --skip-patches "$(ls ${1}_*.dsc | head -n 1)" >/dev/null 2>&1 ||
-      dpkg-source -x "$(ls ${1}_*.dsc | head -n 1)" >/dev/null
-    dir=$(ls -d $2 | head -n 1)
+    (cd "$src" && apt-get source --download-only "$1" >/dev/null &&
+      { dpkg-source -x --skip-patches "$(ls ${1}_*.dsc | head -n 1)" >/dev/null 2>&1 ||
+        dpkg-source -x "$(ls ${1}_*.dsc | head -n 1)" >/dev/null; })
+    dir=$(cd "$src" && ls -d $2 | head -n 1)
   fi
   echo "$src/$dir"
 }
+
+lzma_sdk_present() { ls "$src"/7zip-*/C/LzmaDec.c >/dev/null 2>&1; }
+if ! lzma_sdk_present; then
+  echo "deps: fetching the LZMA SDK (Debian's 7zip source package)"
+  unpack 7zip '7zip-*/' >/dev/null
+fi
+if [ "${1:-}" = sources ] || { libs_present && stamp_current; }; then
+  exit 0
+fi
+
+mkdir -p "$prefix/lib" "$prefix/include"
+cd "$src"
 
 if ! stamp_current; then
   # Built with other flags, or by a version of this script that recorded

@@ -51,8 +51,6 @@ TEST(LzmaPackageDecoder, HeaderFailuresNameTheirCause) {
     props225[0] = 225;
     Bytes noSize = Pack("x");
     SetDeclaredSize(noSize, ~std::uint64_t(0));
-    Bytes props224 = Pack("x");
-    props224[0] = 224;  // lc 8 + lp 4: more than liblzma decodes
     const struct {
         const char* what;
         Bytes stream;
@@ -61,13 +59,21 @@ TEST(LzmaPackageDecoder, HeaderFailuresNameTheirCause) {
         {"12 bytes", Bytes(12, 0), "WriteFilesFromLzmaStream: insufficient stream length"},
         {"properties 225", props225, "LzmaDecodeProperties() failed: incorrect stream properties"},
         {"no declared size", noSize, "WriteFilesFromLzmaStream: end-of-stream marker not supported"},
-        {"lc + lp above 4", props224,
-         "LzmaDecodeProperties() failed: unsupported stream properties (lc 8 + lp 4 above 4)"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(DecodeAll(c.stream, 0x20000, error), "") << c.what;
         EXPECT_EQ(error, c.message) << c.what;
+    }
+}
+
+// Every properties byte below 225 is a header the decoder takes: 224 is lc 8,
+// lp 4 and pb 4, the largest of each.
+TEST(LzmaPackageDecoder, EveryPropertiesByteBelow225IsAccepted) {
+    Bytes stream = Pack("x");
+    for (unsigned props : {0u, 0x5Du, 224u}) {
+        stream[0] = static_cast<unsigned char>(props);
+        EXPECT_NO_THROW(LzmaPackageDecoder(stream.data(), stream.size(), 0x20000)) << props;
     }
 }
 

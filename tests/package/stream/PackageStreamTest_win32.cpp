@@ -119,8 +119,6 @@ TEST_F(PackageWriter, BrokenStreamsFailWithTheirMessageAndLeaveNothing) {
     } cases[] = {
         {Short12, "WriteFilesFromLzmaStream: insufficient stream length"},
         {Props225, "LzmaDecodeProperties() failed: incorrect stream properties"},
-        // liblzma decodes lc + lp up to 4 only; 224 means lc 8, lp 4.
-        {Props224, "LzmaDecodeProperties() failed: unsupported stream properties (lc 8 + lp 4 above 4)"},
         {SizeUnknown, "WriteFilesFromLzmaStream: end-of-stream marker not supported"},
         {Corrupt, "LzmaDecode() failed: error 1"},
         {Escape, "WriteFilesFromLzmaStream::ProcessData() - file name '..\\escape.txt' is outside the target directory"},
@@ -136,6 +134,7 @@ TEST_F(PackageWriter, UnusualButValidHeadersAreDecoded) {
     {
         WriteFilesFromLzmaStream writer;
         writer.Run(Empty13, dir);  // 13 bytes, size 0: nothing to write
+        writer.Run(Props224, dir);  // the same with the largest properties
         writer.Run(Lc4Pb4, dir);
         writer.Run(Dict0, dir);
         writer.Commit();

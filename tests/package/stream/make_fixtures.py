@@ -74,7 +74,9 @@ simple = name(b"simple.txt") + data(text(3000))
 write("short12.bin", stream(simple)[:12])
 write("empty13.bin", header(0x5D, 1 << 16, 0))
 write("props225.bin", header(225, 1 << 16, len(simple)) + raw_lzma(simple))
-write("props224.bin", header(224, 1 << 16, len(simple)) + raw_lzma(simple))
+# lc 8, lp 4, pb 4: the largest properties, which no encoder here makes;
+# the header alone, declaring nothing.
+write("props224.bin", header(224, 1 << 16, 0))
 write("sizeunknown.bin", header(0x5D, 1 << 16, 2 ** 64 - 1) + raw_lzma(simple))
 
 lc4 = text(50000)

@@ -1,0 +1,33 @@
+# The LZMA decoder of the installer: C/LzmaDec.c of the LZMA SDK, from
+# Debian's 7zip source package (scripts/build-deps.sh sources fetches it into
+# .cache/deps/src, or the folder that VANTREL_DEPS_CACHE names), compiled by
+# every build with its own compiler and flags as the library `lzmadec`. Its
+# headers are included as "lzmasdk/LzmaDec.h" through a link in the build
+# folder, so that no other header of the SDK's folder can stand in for one of
+# the project's or the system's.
+if(DEFINED ENV{VANTREL_DEPS_CACHE})
+  set(lzma_sdk_cache "$ENV{VANTREL_DEPS_CACHE}")
+else()
+  get_filename_component(lzma_sdk_cache "${CMAKE_CURRENT_LIST_DIR}/../.cache/deps" ABSOLUTE)
+endif()
+file(GLOB lzma_sdk_dirs LIST_DIRECTORIES true "${lzma_sdk_cache}/src/7zip-*/C")
+list(SORT lzma_sdk_dirs)
+list(GET lzma_sdk_dirs -1 LZMA_SDK_DIR)
+if(NOT EXISTS "${LZMA_SDK_DIR}/LzmaDec.c")
+  message(FATAL_ERROR "The LZMA SDK's sources are missing in ${lzma_sdk_cache}/src: run scripts/build-deps.sh sources")
+endif()
+
+set(lzma_sdk_include "${CMAKE_BINARY_DIR}/lzmasdk-include")
+file(MAKE_DIRECTORY "${lzma_sdk_include}")
+file(CREATE_LINK "${LZMA_SDK_DIR}" "${lzma_sdk_include}/lzmasdk" SYMBOLIC)
+
+add_library(lzmadec STATIC "${LZMA_SDK_DIR}/LzmaDec.c")
+target_include_directories(lzmadec PUBLIC "${lzma_sdk_include}")
+# The SDK's folder is named in the objects' file names like the project's own.
+target_compile_options(lzmadec PRIVATE "-ffile-prefix-map=${LZMA_SDK_DIR}=lzmasdk")
+if(WIN32)
+  # The installer's hot loop: fast over small, for processors with SSE2
+  # (which every Windows since 8 requires). At -O2 it decoded the benchmark's
+  # package faster than at -O3 under Wine.
+  target_compile_options(lzmadec PRIVATE -O2 -march=pentium4 -mtune=generic)
+endif()
