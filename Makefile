@@ -46,7 +46,7 @@ bootstrap:
 sources: bootstrap
 	@scripts/build-deps.sh sources
 
-deps: bootstrap
+deps: sources
 	@scripts/build-deps.sh
 
 host: sources
