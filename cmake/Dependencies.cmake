@@ -4,12 +4,8 @@
 # .cache/deps/i686 (or the folder that VANTREL_DEPS_CACHE names, as for the
 # script). Host: Debian's packages.
 if(WIN32)
-  if(DEFINED ENV{VANTREL_DEPS_CACHE})
-    set(deps_cache "$ENV{VANTREL_DEPS_CACHE}")
-  else()
-    set(deps_cache "${CMAKE_SOURCE_DIR}/.cache/deps")
-  endif()
-  set(DEPS_PREFIX "${deps_cache}/i686" CACHE PATH "Cross-built dependencies")
+  include(${CMAKE_CURRENT_LIST_DIR}/DepsCache.cmake)
+  set(DEPS_PREFIX "${DEPS_CACHE}/i686" CACHE PATH "Cross-built dependencies")
   if(NOT EXISTS "${DEPS_PREFIX}/lib/libcryptopp.a" OR NOT EXISTS "${DEPS_PREFIX}/lib/liblzma.a")
     message(FATAL_ERROR "Cross-built dependencies missing in ${DEPS_PREFIX}: run scripts/build-deps.sh")
   endif()

@@ -5,14 +5,10 @@
 # headers are included as "lzmasdk/LzmaDec.h" through a link in the build
 # folder, so that no other header of the SDK's folder can stand in for one of
 # the project's or the system's.
-if(DEFINED ENV{VANTREL_DEPS_CACHE})
-  set(lzma_sdk_cache "$ENV{VANTREL_DEPS_CACHE}")
-else()
-  get_filename_component(lzma_sdk_cache "${CMAKE_CURRENT_LIST_DIR}/../.cache/deps" ABSOLUTE)
-endif()
-file(GLOB lzma_sdk_decoders "${lzma_sdk_cache}/src/7zip-*/C/LzmaDec.c")
+include(${CMAKE_CURRENT_LIST_DIR}/DepsCache.cmake)
+file(GLOB lzma_sdk_decoders "${DEPS_CACHE}/src/7zip-*/C/LzmaDec.c")
 if(NOT lzma_sdk_decoders)
-  message(FATAL_ERROR "The LZMA SDK's sources are missing in ${lzma_sdk_cache}/src: run scripts/build-deps.sh sources")
+  message(FATAL_ERROR "The LZMA SDK's sources are missing in ${DEPS_CACHE}/src: run scripts/build-deps.sh sources")
 endif()
 list(SORT lzma_sdk_decoders)
 list(GET lzma_sdk_decoders -1 lzma_sdk_decoder)

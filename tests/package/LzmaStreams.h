@@ -17,6 +17,11 @@ namespace lzma_streams {
 
 using Bytes = std::vector<unsigned char>;
 
+inline void SetDeclaredSize(Bytes& packed, std::uint64_t size) {
+    for (int i = 0; i < 8; ++i)
+        packed[5 + i] = static_cast<unsigned char>(size >> (8 * i));
+}
+
 // An LZMA-alone stream as the package builder writes it: the size stated in
 // the header, an end marker behind the data (never read).
 inline Bytes Pack(const std::string& content, std::uint32_t dictSize = 1u << 16) {
@@ -33,14 +38,8 @@ inline Bytes Pack(const std::string& content, std::uint32_t dictSize = 1u << 16)
     EXPECT_EQ(lzma_code(&strm, LZMA_FINISH), LZMA_STREAM_END);
     packed.resize(packed.size() - strm.avail_out);
     lzma_end(&strm);
-    for (int i = 0; i < 8; ++i)
-        packed[5 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(content.size()) >> (8 * i));
+    SetDeclaredSize(packed, content.size());
     return packed;
-}
-
-inline void SetDeclaredSize(Bytes& packed, std::uint64_t size) {
-    for (int i = 0; i < 8; ++i)
-        packed[5 + i] = static_cast<unsigned char>(size >> (8 * i));
 }
 
 inline std::string Content() {
