@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include "RiRavLib/FaultPoint.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -28,4 +30,5 @@ void ConsoleLine(const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    FAULT_POINT("line", text);
 }

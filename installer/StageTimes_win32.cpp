@@ -1,5 +1,6 @@
 #include "installer/StageTimes.h"
 
+#include "RiRavLib/FaultPoint.h"
 #include "RiRavLib/NumberText.h"
 
 #include <windows.h>
@@ -39,6 +40,7 @@ Marks& TheMarks()
 
 void MarkStage(const char* name)
 {
+    FAULT_POINT("stage", name);
     Marks& m = TheMarks();
     if (!m.enabled || m.count == kMaxMarks)
         return;

@@ -1,21 +1,22 @@
 // The fault points of VantrelFaultyInstaller.exe, a test build of the
-// installer: the same entry point and libraries, with real processor faults
-// raised where the environment asks for them. Nothing here is linked into
+// installer: the same sources compiled with the points of
+// RiRavLib/FaultPoint.h, and here what they do: raise a real processor fault
+// where the environment asks for one. Nothing here is linked into
 // VantrelInstaller.exe.
 //
-// VANTREL_TEST_FAULT = <kind>@<where>
-//   kind:  access    reads an invalid address in the installer's own code
-//          divide    divides an integer by zero in the installer's own code
-//          system    has a system DLL (kernel32's RtlMoveMemory) read an
-//                    invalid address
-//          cryptopp  has Crypto++ (SHA-1) read an invalid address
-//          lzma      has liblzma's decoder read an invalid address
-//   where: stage:<name>   at the main sequence's stage mark of that name
-//                         ("package": the directory step done, the package
-//                         writer about to run; "server": every step done)
-//          line:<prefix>  inside the step that prints a line starting so,
-//                         right after printing it
-#include "installer/StageTimes.h"
+// VANTREL_TEST_FAULT = <kind>@<point>:<detail>
+//   kind:   access    reads an invalid address in the installer's own code
+//           divide    divides an integer by zero in the installer's own code
+//           system    has a system DLL (kernel32's RtlMoveMemory) read an
+//                     invalid address
+//           cryptopp  has Crypto++ (SHA-1) read an invalid address
+//           lzma      has liblzma's decoder read an invalid address
+//   point:  stage:<name>    at the main sequence's stage mark of that name
+//                           ("package": the directory step done, the package
+//                           writer about to run; "server": every step done)
+//           line:<prefix>   inside the step that prints a line starting so,
+//                           right after printing it
+#include "RiRavLib/FaultPoint.h"
 
 #include <windows.h>
 
@@ -77,34 +78,22 @@ __attribute__((noinline)) void Fault(const std::string& kind)
     }
 }
 
-void FaultIfAsked(const std::string& where)
+// A stage is named whole; a line by its beginning.
+bool Matches(const std::string& target, const char* point, const std::string& detail)
 {
-    const std::string request = RequestedFault();
-    const size_t at = request.find('@');
-    if (at == std::string::npos)
-        return;
-    const std::string target = request.substr(at + 1);
-    if (target == where || (target.compare(0, 5, "line:") == 0 && where.compare(0, 5, "line:") == 0 &&
-                            where.compare(5, target.size() - 5, target, 5, std::string::npos) == 0))
-        Fault(request.substr(0, at));
+    const std::string name = std::string(point) + ":";
+    if (target.compare(0, name.size(), name) != 0)
+        return false;
+    const std::string wanted = target.substr(name.size());
+    return name == "line:" ? detail.compare(0, wanted.size(), wanted) == 0 : detail == wanted;
 }
 
 } // namespace
 
-// The installer's stage marks, in place of the timing ones.
-void MarkStage(const char* name)
+void FaultPoint(const char* point, const std::string& detail)
 {
-    FaultIfAsked(std::string("stage:") + name);
-}
-
-void WriteStageTimes() {}
-
-// Every console line of the installer passes here (the link wraps
-// ConsoleLine), so a fault can be raised inside the step that prints it.
-extern "C" void __real__Z11ConsoleLineRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(const std::string&);
-
-extern "C" void __wrap__Z11ConsoleLineRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(const std::string& text)
-{
-    __real__Z11ConsoleLineRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(text);
-    FaultIfAsked("line:" + text);
+    const std::string request = RequestedFault();
+    const size_t at = request.find('@');
+    if (at != std::string::npos && Matches(request.substr(at + 1), point, detail))
+        Fault(request.substr(0, at));
 }
