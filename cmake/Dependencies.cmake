@@ -9,8 +9,9 @@ if(WIN32)
   if(NOT EXISTS "${DEPS_PREFIX}/lib/libcryptopp.a" OR NOT EXISTS "${DEPS_PREFIX}/lib/liblzma.a")
     message(FATAL_ERROR "Cross-built dependencies missing in ${DEPS_PREFIX}: run scripts/build-deps.sh")
   endif()
-  # LLVM bitcode, compiled by the link (see scripts/build-deps.sh), without
-  # Integer: its headers must not refer to the conversion from int to Integer.
+  # GCC's intermediate code, compiled by the link (see scripts/build-deps.sh),
+  # without Integer: its headers must not refer to the conversion from int to
+  # Integer.
   add_library(cryptopp STATIC IMPORTED GLOBAL)
   set_target_properties(cryptopp PROPERTIES
     IMPORTED_LOCATION "${DEPS_PREFIX}/lib/libcryptopp.a"

@@ -6,13 +6,18 @@
 # folder, so that no other header of the SDK's folder can stand in for one of
 # the project's or the system's.
 include(${CMAKE_CURRENT_LIST_DIR}/DepsCache.cmake)
-file(GLOB lzma_sdk_decoders "${DEPS_CACHE}/src/7zip-*/C/LzmaDec.c")
-if(NOT lzma_sdk_decoders)
-  message(FATAL_ERROR "The LZMA SDK's sources are missing in ${DEPS_CACHE}/src: run scripts/build-deps.sh sources")
+# The folder is named by the version that scripts/source-pins.txt pins; a
+# changed pin configures the build anew.
+set(source_pins "${CMAKE_CURRENT_LIST_DIR}/../scripts/source-pins.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source_pins}")
+file(STRINGS "${source_pins}" lzma_sdk_pin REGEX "^7zip[ \t]")
+list(GET lzma_sdk_pin 0 lzma_sdk_pin)
+string(REGEX REPLACE "^7zip[ \t]+([^ \t]+).*" "\\1" lzma_sdk_version "${lzma_sdk_pin}")
+get_filename_component(LZMA_SDK_DIR "${DEPS_CACHE}/src/7zip-${lzma_sdk_version}/C" ABSOLUTE)
+if(NOT EXISTS "${LZMA_SDK_DIR}/LzmaDec.c")
+  message(FATAL_ERROR "The LZMA SDK's sources (7zip ${lzma_sdk_version}) are missing in ${DEPS_CACHE}/src: "
+                      "run scripts/build-deps.sh sources")
 endif()
-list(SORT lzma_sdk_decoders)
-list(GET lzma_sdk_decoders -1 lzma_sdk_decoder)
-get_filename_component(LZMA_SDK_DIR "${lzma_sdk_decoder}" DIRECTORY)
 
 set(lzma_sdk_include "${CMAKE_BINARY_DIR}/lzmasdk-include")
 file(MAKE_DIRECTORY "${lzma_sdk_include}")

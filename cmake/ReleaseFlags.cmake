@@ -5,34 +5,23 @@ if(NOT WIN32)
 endif()
 
 # Lean: every function and every object in a section of its own, and the
-# link drops the sections nothing refers to. lld (below) drops only
-# sections in COMDAT groups, which GCC makes, for PE programs, of template
-# instances and inline functions; every other function of an object file
-# that the link loads stays. Crypto++ is therefore compiled by clang as LLVM
-# bitcode, which lld compiles at the link, to what is reached
-# (scripts/build-deps.sh). The size report of resources/ shows what is left.
+# link drops the sections nothing refers to. On Windows that reaches less
+# than it could: each object's unwind table (.eh_frame) refers to every
+# function of the object, and the linker keeps the tables whole, so of an
+# object file that the link loads every function stays, and of the template
+# instances and inline functions only the duplicates go. Crypto++ is
+# therefore compiled for link-time optimisation, and the link compiles only
+# what is reached of it (scripts/build-deps.sh). The size report of
+# resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
 # The objects carry no string naming the compiler and its version.
 add_compile_options(-fno-ident)
 
-# Linked by LLVM's lld rather than GNU ld: from the same objects it leaves a
-# third less (the unused template instances and inline functions of the C++
-# library, Crypto++ and the project's own code). The MinGW compiler was
-# built with GNU ld's path fixed in and ignores -fuse-ld; its link driver,
-# collect2, is looked up in -B folders first, so one that hands the same
-# arguments to lld stands in for it (collect2 itself only passes them on
-# for this target).
-find_program(VANTREL_LLD NAMES ld.lld-14 ld.lld REQUIRED
-             DOC "LLVM's linker for the Windows programs (Debian package lld-14)")
-set(lld_driver_dir ${CMAKE_BINARY_DIR}/lld-driver)
-file(WRITE ${lld_driver_dir}/collect2 "#!/bin/sh\nexec '${VANTREL_LLD}' \"$@\"\n")
-file(CHMOD ${lld_driver_dir}/collect2 PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-           WORLD_READ WORLD_EXECUTE)
-add_link_options(-B${lld_driver_dir}/)
-# The header fields GNU ld writes and lld would write otherwise: the programs
-# load on Windows NT 4.0 (lld's default asks for 6.0), and they are not
-# marked as aware of Terminal Server.
+# Linked by the compiler's own linker, GNU ld, as its driver does. The
+# programs load on Windows NT 4.0 and are not marked as aware of Terminal
+# Server: said here rather than left to the linker's defaults, which have
+# changed between versions.
 add_link_options(-Wl,--major-os-version,4,--minor-os-version,0,--major-subsystem-version,4,--minor-subsystem-version,0
                  -Wl,--disable-tsaware)
 # Small over fast for the project's own code: the installer's hot loops are

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need: the MinGW-w64
-# cross compiler and LLVM's linker (lld) for it, Wine (32-bit), Xvfb, the
+# cross compiler with its binutils, Wine (32-bit), Xvfb, the
 # host libraries and tools, clang with libFuzzer and the sanitizer runtimes
 # (the fuzz targets), the Authenticode signer with OpenSSL (make sign, and
 # the signed-installer test), and netpbm, which turns the screenshots of the
@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(
   cmake make ninja-build g++ pkg-config xz-utils dpkg-dev python3 bc
-  g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686 lld-14
+  g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
   wine wine32:i386 wine64
   xvfb xauth x11-apps netpbm nsis
   libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
