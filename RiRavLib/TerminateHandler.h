@@ -12,11 +12,10 @@
 // lines with the type's name demangled, and so brings the whole demangler
 // into every program for a text that only a developer reads. This library
 // defines that function instead (TerminateHandler_win32.cpp), and the
-// runtime's own is then never linked: lld takes a symbol from the first
-// archive on the command line that defines it, and the compiler driver puts
-// the C++ runtime after every library of the program. (A --wrap of the
-// symbol would not do: lld loads the wrapped symbol's archive member before
-// it redirects the references.)
+// runtime's own is then never linked: the definition is an object file on
+// every program's link line (RiRavLib/CMakeLists.txt), which the linker
+// takes whole before it looks into the C++ runtime's archive for anything
+// still undefined.
 //
 // The type's name is printed as the compiler recorded it - the form the
 // runtime's handler itself falls back to when it cannot demangle - e.g.
