@@ -1,8 +1,10 @@
 // uninst.exe: removes one site of the product by replaying, in reverse, what
 // its installation recorded in the site's Uninstall entry.
 //
-//   uninst.exe "<site>" [-unat] [-result=<hex> -done=<hex>]
+//   uninst.exe <site> [-unat] [-result=<hex> -done=<hex>]
 //
+// The site is the whole text before the options, blanks included, or the
+// quoted first argument (SiteArgument.h).
 // Without -unat it asks once before removing anything and shows the outcome
 // in a box; every action is also one line on standard output. Results: 0
 // removed; 12 the uninstallation information could not be loaded; 13 the
@@ -27,11 +29,13 @@
 #include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
+#include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/CmdLine.h"
 #include "context/Sites.h"
 #include "transaction/RebootDeletion.h"
 #include "uninstaller/ResultHandoff.h"
+#include "uninstaller/SiteArgument.h"
 #include "uninstaller/UninstallParamReader.h"
 #include "uninstaller/Uninstallation.h"
 #include "uninstaller/WindowsUninstallSystem.h"
@@ -69,18 +73,34 @@ std::string FullPath(const std::string& path)
 {
     char full[MAX_PATH * 2];
     const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    std::string result = (length > 0 && length < sizeof full) ? std::string(full, length) : path;
-    while (result.size() > 3 && result.back() == '\\')
-        result.pop_back();
-    return result;
+    return WithoutTrailingBackslashes((length > 0 && length < sizeof full) ? std::string(full, length) : path);
+}
+
+std::string SiteKeyPath(const std::string& site)
+{
+    return std::string("HKEY_LOCAL_MACHINE\\") + UninstallKeyPath + "\\" + site;
+}
+
+bool SiteEntryExists(const std::string& site)
+{
+    if (site.empty() || HasPathSeparator(site))
+        return false;
+    try {
+        RegistryKey key;
+        key.OpenKey(SiteKeyPath(site), KEY_READ);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 Options ReadOptions()
 {
-    CmdLine line(GetCommandLineW(), CmdLine::BackslashEscapes | CmdLine::DoubledQuoteEscapes | CmdLine::SlashOptions);
+    const UninstallerArguments arguments = SplitUninstallerArguments(AnsiFromWide(GetCommandLineW()), SiteEntryExists);
+    CmdLine line("uninst.exe " + arguments.options,
+                 CmdLine::BackslashEscapes | CmdLine::DoubledQuoteEscapes | CmdLine::SlashOptions);
     Options options;
-    if (line.positionalCount() > 1)
-        options.site = line.positional(1, true);
+    options.site = arguments.site;
     options.unattended = line.hasFlag("unat", true);
     std::string starter;
     if (line.getValue("tempCopy", starter, true)) {
@@ -104,10 +124,10 @@ SiteEntry LoadSiteEntry(const std::string& site)
 {
     if (site.empty())
         throw InstallError("no site named on the command line");
-    if (site.find_first_of("\\/") != std::string::npos)
+    if (HasPathSeparator(site))
         throw InstallError("'" + site + "' is not the name of a site");
     SiteEntry entry;
-    entry.keyPath = std::string("HKEY_LOCAL_MACHINE\\") + UninstallKeyPath + "\\" + site;
+    entry.keyPath = SiteKeyPath(site);
     try {
         entry.uninstallParam = ReadString(entry.keyPath, "UninstallParam", false);
     } catch (const std::exception& e) {
