@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
+#include "RiRavLib/StructuredException.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/CmdLine.h"
@@ -253,7 +255,12 @@ int Work(const Options& options, WindowsUninstallSystem& system)
         }
         ResultHandoff handoff;
         HANDLE copy = StartTempCopy(options, handoff, " -starterWaits");
-        const int result = static_cast<int>(handoff.Await(copy));
+        int result = UninstallPartlyFailed;
+        try {
+            result = static_cast<int>(handoff.Await(copy));
+        } catch (const InstallError& e) {
+            ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
+        }
         CloseHandle(copy);
         ShowOutcome(options, entry, result);
         return result;
@@ -276,6 +283,19 @@ void FinishDeferred(const Options& options, WindowsUninstallSystem& system)
     CloseHandle(options.starter);
 }
 
+// The result channel of a relaunched copy, for the last resort: whoever
+// waits learns of a fault that ends the copy (UninstallPartlyFailed) instead
+// of waiting for a result that never comes.
+ResultHandoff* g_waitingForResult = nullptr;
+
+void ReportLastResort(const char* what)
+{
+    ConsoleLine(std::string("Uninstallation failed: ") +
+                (what != nullptr ? ToConsoleText(what) : std::string("unrecognized exception")));
+    if (g_waitingForResult)
+        g_waitingForResult->Deliver(UninstallPartlyFailed);
+}
+
 int Run()
 {
     const Options options = ReadOptions();
@@ -285,6 +305,11 @@ int Run()
 
     // The relaunched copy: whatever happens, whoever waits gets a result,
     // and the copy's own file goes at the next start.
+    std::unique_ptr<ResultHandoff> handoff;
+    if (options.resultSection) {
+        handoff = std::make_unique<ResultHandoff>(options.resultSection, options.doneEvent);
+        g_waitingForResult = handoff.get();
+    }
     int result = UninstallPartlyFailed;
     try {
         result = Work(options, system);
@@ -297,9 +322,9 @@ int Run()
     // result itself ends only after it, so then the result goes first.
     if (!options.starterWaits)
         FinishDeferred(options, system);
-    if (options.resultSection) {
-        ResultHandoff handoff(options.resultSection, options.doneEvent);
-        handoff.Deliver(static_cast<unsigned long>(result));
+    if (handoff) {
+        g_waitingForResult = nullptr;
+        handoff->Deliver(static_cast<unsigned long>(result));
     }
     if (options.starterWaits)
         FinishDeferred(options, system);
@@ -312,6 +337,8 @@ int main()
 {
     try {
         InstallNewHandler();
+        InstallStructuredExceptionTranslator();
+        InstallLastResort(&ReportLastResort, UninstallPartlyFailed);
         return Run();
     } catch (const std::exception& e) {
         ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
