@@ -9,7 +9,7 @@ if(WIN32)
   if(NOT EXISTS "${DEPS_PREFIX}/lib/libcryptopp.a" OR NOT EXISTS "${DEPS_PREFIX}/lib/liblzma.a")
     message(FATAL_ERROR "Cross-built dependencies missing in ${DEPS_PREFIX}: run scripts/build-deps.sh")
   endif()
-  # GCC's intermediate code, compiled by the link (see scripts/build-deps.sh),
+  # Compiled by the same GCC as the programs (see scripts/build-deps.sh),
   # without Integer: its headers must not refer to the conversion from int to
   # Integer.
   add_library(cryptopp STATIC IMPORTED GLOBAL)

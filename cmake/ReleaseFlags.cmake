@@ -8,11 +8,10 @@ endif()
 # link drops the sections nothing refers to. On Windows that reaches less
 # than it could: each object's unwind table (.eh_frame) refers to every
 # function of the object, and the linker keeps the tables whole, so of an
-# object file that the link loads every function stays, and of the template
-# instances and inline functions only the duplicates go. Crypto++ is
-# therefore compiled for link-time optimisation, and the link compiles only
-# what is reached of it (scripts/build-deps.sh). The size report of
-# resources/ shows what is left.
+# object file that the link loads every function stays; what it drops are
+# unreferenced data and sections without unwind data. Only the Crypto++
+# objects the programs need are archived (scripts/build-deps.sh). The size
+# report of resources/ shows what is left.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
 # The objects carry no string naming the compiler and its version.

@@ -199,11 +199,8 @@ for filter in LZMA2 DELTA X86 POWERPC IA64 ARM ARMTHUMB ARM64 SPARC; do
   lzma_flags+=" -UHAVE_DECODER_$filter"
 done
 
-# Crypto++ is compiled for link-time optimisation (GCC's own intermediate
-# code, -flto): the programs' link, by the same GCC, then compiles only the
-# functions they reach. From plain objects the link would keep every
-# function of each object file it loads: on Windows each object's unwind
-# table refers to all of its functions, so neither linker can drop one, and
+# Crypto++: the link keeps every function of each object file it loads (on
+# Windows each object's unwind table refers to all of its functions), and
 # the library's objects refer to one another until most of it is loaded
 # (1.2 MB of the installer's code, where its hashing, inflating and random
 # pool need about 100 KB). Only the objects those need are archived
@@ -212,9 +209,10 @@ done
 # template instances (the old random pool's cipher) and the decimal form of a
 # 64-bit number (the library's error messages). Integer is not linked at all
 # (CRYPTOPP_NO_ASSIGN_TO_INTEGER, also given to the library's users by
-# cmake/Dependencies.cmake). -Os like the programs' own code: SHA-1, the
-# integrity check's hot loop, runs in the library's SSE and SHA-extension
-# code wherever the processor has them, which -Os compiles as -O2 does.
+# cmake/Dependencies.cmake). -Os like the programs' own code, for size: SHA-1,
+# the integrity check's hot loop, runs in the library's SHA-extension code
+# where the processor has it (compiled for those instructions whatever the
+# optimisation), elsewhere in its portable code, which -O2 may make faster.
 cryptopp_flags="-DNDEBUG -DCRYPTOPP_NO_ASSIGN_TO_INTEGER -Os -g0 -fno-ident $unwind $sections"
 cryptopp_objects="cryptlib cpu misc allocate algparam fips140 filters queue mqueue files
   iterhash sha sha_simd hrtimer randpool osrng rijndael rijndael_simd rdtables modes strciphr
@@ -270,8 +268,6 @@ if [ ! -f "$prefix/lib/libcryptopp.a" ] || [ ! -f "$prefix/include/cryptopp/zlib
   objects=$(printf '%s.o ' $cryptopp_objects)
   make -C "$build" -f GNUmakefile-cross -j"$jobs" $objects CXX="$cxx" CXXFLAGS="$cxxflags" >/dev/null
   cp "$lean_source" "$build/cryptopp-lean.cpp"
-  # gcc-ar indexes the intermediate code's symbols, which the link needs to
-  # pick the archive's members.
   (cd "$build" && $cxx $cxxflags -I. -c cryptopp-lean.cpp &&
      rm -f libcryptopp.a && i686-w64-mingw32-ar rcsD libcryptopp.a $objects cryptopp-lean.o)
   mkdir -p "$prefix/include/cryptopp"
