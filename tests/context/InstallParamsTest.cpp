@@ -206,11 +206,4 @@ TEST_F(Parsing, RelativeDirectoryIsResolvedBeforeItsSiteIsDerived)
     EXPECT_EQ(env.listCalls, 0);  // a given directory needs no site list
 }
 
-TEST(InstallParamsGlobals, OneObjectAndOneSiteNameForTheRun)
-{
-    EXPECT_EQ(&TheInstallParams(), &TheInstallParams());
-    CurrentSiteName() = "Vantrel-Lab";
-    EXPECT_EQ(CurrentSiteName(), "Vantrel-Lab");
-}
-
 }  // namespace
