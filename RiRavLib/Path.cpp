@@ -28,6 +28,14 @@ char FoldAscii(char c)
 
 }  // namespace
 
+bool IsFullPath(const std::string& path)
+{
+    const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (letter && path[1] == ':' && path[2] == '\\')
+        return true;
+    return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+}
+
 bool EndsWithBackslash(const std::string& text)
 {
     return !text.empty() && LastCharacter(text) == text.size() - 1 && text.back() == '\\';

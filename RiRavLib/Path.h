@@ -15,6 +15,12 @@
 // when either part is empty.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+// A path that names its place without the current directory or drive: a
+// drive letter, a colon and a backslash ("C:\\x"), or two backslashes (a
+// network share, "\\\\?\\" forms). Anything else, an empty text included,
+// would be taken relative to where the program happens to run.
+bool IsFullPath(const std::string& path);
+
 // The text ends in a backslash that is a character of its own.
 bool EndsWithBackslash(const std::string& text);
 

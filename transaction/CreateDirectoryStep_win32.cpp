@@ -44,9 +44,8 @@ bool IsDirectoryEmpty(const std::string& path)
     throw SilentExit{101};
 }
 
-[[noreturn]] void FailCreation(const InstallParams& params, const std::string& path, DWORD error)
+[[noreturn]] void FailCreation(const InstallParams& params, const std::string& path, const std::string& reason)
 {
-    const std::string reason = WinErrorMessage(error);
     if (params.interactive) {
         ShowMessageBox("Unable to create target directory '" + path + "': " + reason, "Directory Creation Failed",
                        MessageBoxStyle::IconError);
@@ -79,6 +78,11 @@ CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::st
     // installation's own, and the uninstaller removes it once it is empty.
     transaction.AppendUninstallParam("delDir", m_path);
 
+    // A folder the system could not name (an empty special folder) leaves a
+    // path that would be made in whatever the current directory is.
+    if (!IsFullPath(m_path))
+        FailCreation(params, m_path, "Not a full path: the system gave no folder to create it in");
+
     if (PathExists(m_path)) {
         m_existed = true;
         DWORD attributes = GetFileAttributesA(m_path.c_str());
@@ -88,7 +92,7 @@ CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::st
             AcceptNonEmpty(params, m_path);
     } else {
         if (!CreateDirectoryA(m_path.c_str(), nullptr))
-            FailCreation(params, m_path, GetLastError());
+            FailCreation(params, m_path, WinErrorMessage(GetLastError()));
         m_done = true;
     }
 

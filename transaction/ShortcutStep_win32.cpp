@@ -3,6 +3,7 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/OperationResult.h"
+#include "RiRavLib/Path.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/InstallParams.h"
@@ -96,6 +97,12 @@ ShortcutStep::ShortcutStep(Transaction& transaction, const ShortcutSpec& shortcu
     : TransactionStep(transaction), m_shortcutFile(shortcut.shortcutFile)
 {
     ConsoleLine("Creating shortcut " + ToConsoleText(m_shortcutFile));
+
+    // The shell would save a relative path into the current directory.
+    if (!IsFullPath(m_shortcutFile)) {
+        AcceptFailure(transaction.Params(), m_shortcutFile, "Not a full path: the system gave no folder to save it in");
+        return;
+    }
 
     HRESULT saved = E_FAIL;
     std::string comFailure;

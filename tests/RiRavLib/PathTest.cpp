@@ -77,6 +77,14 @@ TEST(JoinPath, AddsOneBackslashUnlessTheDirectoryEndsInOne)
     EXPECT_EQ(JoinPath("C:\\" + kHyou + "\\", "uninst.exe"), "C:\\" + kHyou + "\\uninst.exe");
 }
 
+TEST(IsFullPath, OnlyADriveRootOrAShareNamesItsPlace)
+{
+    for (const char* full : {"C:\\", "c:\\Program Files\\Corvane Vantrel", "\\\\server\\share\\x", "\\\\?\\C:\\x"})
+        EXPECT_TRUE(IsFullPath(full)) << full;
+    for (const char* relative : {"", "Corvane Vantrel-Lab", "\\Corvane Vantrel", "C:Corvane", "C:", ".\\x", "1:\\x"})
+        EXPECT_FALSE(IsFullPath(relative)) << relative;
+}
+
 TEST(WithoutTrailingBackslashes, KeepsTheRootAndSecondBytes)
 {
     EXPECT_EQ(WithoutTrailingBackslashes("C:\\a\\\\"), "C:\\a");
