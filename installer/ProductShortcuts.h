@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-struct InstallParams;
-
 // The shortcuts in the order they are made; the third only when
 // adminToolsFolder is not empty.
 std::vector<ShortcutSpec> ProductShortcutTable(const std::string& startMenuFolder,
