@@ -6,6 +6,7 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 
 unsigned long RunProcessAndWait(const std::string& commandLine, bool inheritHandles, bool detached)
 {
@@ -78,7 +79,7 @@ unsigned long RunUninstallerAndWait(const std::string& commandLine)
         UninstallerCommandLine(commandLine, reinterpret_cast<std::uintptr_t>(section.h),
                                reinterpret_cast<std::uintptr_t>(done.h)),
         true, false);
-    if (exitCode != 1)
+    if (exitCode != UninstallResultPending)
         return exitCode;
     WaitForSingleObject(done.h, INFINITE);
     return *static_cast<const volatile DWORD*>(view.p);

@@ -19,10 +19,14 @@
 #include "RiRavLib/RiRavRandom.h"
 #include "RiRavLib/StructuredException.h"
 #include "context/CmdLine.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
+#include "context/ProductNames.h"
+#include "context/ResourceIds.h"
 #include "context/ShellFolders.h"
 #include "context/Sites.h"
+#include "context/UninstallRecord.h"
 #include "duriv/ThemeLibrary.h"
 #include "installer/ControlPanel.h"
 #include "installer/ProductShortcuts.h"
@@ -45,9 +49,6 @@
 #include "ui/InstallerDialog.h"
 
 namespace {
-
-const int kPackageResource = 130;
-const int kUninstallerResource = 110;
 
 void ReportException(const std::string& text)
 {
@@ -74,7 +75,7 @@ void RequireAcceptedEula()
                "for an unattended installation.\n",
                stderr);
     std::fflush(stderr);
-    throw SilentExit{140};
+    throw SilentExit{ExitLicenceNotAccepted};
 }
 
 // The proposed folder of an interactive installation: the default site's
@@ -117,7 +118,7 @@ int RunInstallation()
         dialog.installDir = ProposedInstallDir(dialog.sites);
         dialog.launchControlPanel = launchControlPanel;
         if (ShowInstallerDialog(dialog) != 1)
-            throw SilentExit{202};
+            throw SilentExit{ExitDialogClosed};
         params.acceptEULA = dialog.acceptEULA;
         launchControlPanel = dialog.launchControlPanel;
         params.installDir = TheInstallEnvironment().FullPath(dialog.installDir);
@@ -134,16 +135,16 @@ int RunInstallation()
     UninstallExistingSite();
 
     if (defaultSite)
-        params.uninstallParam = "\"-shareResWith=Lanterrow\"";
-    params.mainExePath = JoinPath(params.installDir, "Vantrel.exe");
-    params.uninstallerPath = JoinPath(params.installDir, "uninst.exe");
+        params.uninstallParam = UninstallShareToken();
+    params.mainExePath = JoinPath(params.installDir, kMainExeName);
+    params.uninstallerPath = JoinPath(params.installDir, kUninstallerName);
 
     CreateDirectoryStep installDirStep(params.installDir, false);
     WriteFilesFromLzmaStream packageFiles;
     MarkStage("package");
-    packageFiles.Run(kPackageResource, params.installDir);
+    packageFiles.Run(IDR_PACKAGE, params.installDir);
     MarkStage("packaged");
-    InstallFileStep uninstallerStep(kUninstallerResource, "");
+    InstallFileStep uninstallerStep(IDR_UNINSTALLER, "");
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
     CreateDirectoryStep startMenuStep(startMenuFolder, false);
@@ -155,7 +156,7 @@ int RunInstallation()
         params.uninstallParam += RestoreFileAssociationToken();
     }
     ServiceStep serviceStep(params.mainExePath);
-    ComServerStep comServerStep(JoinPath(params.installDir, "VantrelCfgManip.dll"));
+    ComServerStep comServerStep(JoinPath(params.installDir, kComServerName));
 
     UninstallerRegistrationStep uninstallEntry(
         site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
@@ -189,7 +190,7 @@ int RunInstallation()
 
     if (params.interactive && launchControlPanel)
         LaunchControlPanel();
-    return 0;
+    return ExitSuccess;
 }
 
 } // namespace
@@ -200,11 +201,11 @@ int main()
     // The theme library is loaded when the program starts and stays for the
     // whole run; this reference is what keeps its loader in the program.
     ThemeLibrary();
-    int exitCode = 0;
+    int exitCode = ExitSuccess;
     try {
         InstallStructuredExceptionTranslator();
         InstallNewHandler();
-        InstallLastResort(&ReportLastResort, 150);
+        InstallLastResort(&ReportLastResort, ExitUnexpectedException);
         RiRavRandomSession randomSource;
         exitCode = RunInstallation();
     } catch (const SilentExit& e) {
@@ -212,15 +213,15 @@ int main()
     } catch (const CmdLine::Err& e) {
         ConsoleLine(ToConsoleText(e.what()));
         ConsoleLine("");
-        exitCode = 201;
+        exitCode = ExitCommandLineError;
     } catch (const std::exception& e) {
         ReportException(std::string("std::exception caught: ") + e.what());
-        exitCode = 150;
+        exitCode = ExitUnexpectedException;
     } catch (...) {
         ReportException("Unrecognized exception caught");
-        exitCode = 150;
+        exitCode = ExitUnexpectedException;
     }
-    if (exitCode == 200 || exitCode == 201) {
+    if (exitCode == ExitHelp || exitCode == ExitCommandLineError) {
         std::fputs(UsageText().c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

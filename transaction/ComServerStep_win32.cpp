@@ -3,6 +3,7 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
@@ -85,9 +86,9 @@ ComServerStep::ComServerStep(const std::string& dllPath) : m_path(dllPath)
             "Warning: server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
         messages.abortLine =
             "Server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
-        FailurePolicy(messages, 111);
+        FailurePolicy(messages, ExitComServerFailed);
     }
-    AppendUninstallParam("unregSvr", m_path);
+    AppendUninstallParam(UninstallActionKind::ComServer, m_path);
     done = true;
 }
 

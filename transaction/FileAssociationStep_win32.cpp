@@ -3,6 +3,7 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Registry.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/UninstallParam.h"
@@ -32,7 +33,7 @@ void AcceptFailure(const std::string& extension, const std::string& reason)
                            "' failed. Reason: " + ToConsoleText(reason);
     messages.abortLine = "Registering file association for extension '" + ToConsoleText(extension) +
                          "' failed. Reason: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(messages, 112);
+    FailurePolicy(messages, ExitFileAssociationFailed);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ FileAssociationStep::FileAssociationStep(const std::string& progId, const std::s
     try {
         for (const AssociationAction& action : AssociationActions(progId, extension, description, icon, verbs)) {
             if (action.kind == AssociationAction::AppendDeleteToken) {
-                AppendUninstallParam("delRegKey", action.key);
+                AppendUninstallParam(UninstallActionKind::RegistryKey, action.key);
                 continue;
             }
             WriteString(action.key, "", action.value, false);

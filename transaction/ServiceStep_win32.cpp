@@ -2,6 +2,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/NumberText.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
 #include "transaction/FailurePolicy.h"
@@ -41,7 +42,7 @@ ServiceStep::ServiceStep(const std::string& executablePath) : m_path(executableP
     ConsoleLine("Registering service " + ToConsoleText(m_path));
     // Whatever the registration leaves behind, the uninstaller is to try
     // removing it.
-    AppendUninstallParam("unregSvc", m_path);
+    AppendUninstallParam(UninstallActionKind::Service, m_path);
 
     const std::string reason = RunExecutable(m_path, "-service");
     if (reason.empty()) {
@@ -57,7 +58,7 @@ ServiceStep::ServiceStep(const std::string& executablePath) : m_path(executableP
         "Warning: service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
     messages.abortLine =
         "Service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(messages, 110);
+    FailurePolicy(messages, ExitServiceFailed);
 }
 
 ServiceStep::~ServiceStep()

@@ -5,6 +5,7 @@
 #include "RiRavLib/OperationResult.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
@@ -87,7 +88,7 @@ void AcceptFailure(const std::string& shortcutFile, const std::string& reason)
         "Warning: creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason);
     messages.abortLine =
         "Creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(messages, 105);
+    FailurePolicy(messages, ExitShortcutFailed);
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ ShortcutStep::ShortcutStep(const ShortcutSpec& shortcut) : m_shortcutFile(shortc
         return;
     }
 
-    AppendUninstallParam("delFile", m_shortcutFile);
+    AppendUninstallParam(UninstallActionKind::File, m_shortcutFile);
     done = true;
     // An earlier uninstallation may have left this path to be deleted at the
     // next reboot, which would take the new shortcut with it.

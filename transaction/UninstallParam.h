@@ -1,11 +1,11 @@
-// The uninstall-parameter string: tokens that the installed uninstaller replays.
+// The uninstall-parameter string of the run: every step appends the tokens of
+// what it did, in the order it did it (the format is context/UninstallRecord.h).
 #pragma once
+
+#include "context/UninstallRecord.h"
 
 #include <string>
 
-// Appends " \"-" + name + "=" + value + "\"" to the string of the run, the
-// value exactly as given.
-void AppendUninstallParam(const std::string& name, const std::string& value);
-
-// The token text alone, for tests and for the main sequence.
-std::string UninstallToken(const std::string& name, const std::string& value);
+// Appends the action's token to the string of the run, the value exactly as
+// given.
+void AppendUninstallParam(UninstallActionKind kind, const std::string& value);

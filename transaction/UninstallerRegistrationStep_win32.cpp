@@ -5,6 +5,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/UninstallParam.h"
@@ -45,7 +46,7 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(const std::string& keyN
         write(m_keyPath, "DisplayIcon", params.uninstallerPath);
         const std::string uninstallString = "\"" + params.uninstallerPath + "\" " + keyName + " ";
         // The stored string must remove this very entry.
-        AppendUninstallParam("delRegKey", "HKEY_LOCAL_MACHINE\\" + m_keyPath);
+        AppendUninstallParam(UninstallActionKind::RegistryKey, "HKEY_LOCAL_MACHINE\\" + m_keyPath);
         write(m_keyPath, "UninstallString", uninstallString);
         write(m_keyPath, "UninstallParam", params.uninstallParam);
         write(m_keyPath, "InstallDir", params.installDir);
@@ -61,7 +62,7 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(const std::string& keyN
         messages.warningLine = "Warning: uninstaller registration failed: " + ToConsoleText(reason);
         messages.abortLine = "Uninstaller registration failed: " + ToConsoleText(reason) + ", aborting";
         try {
-            FailurePolicy(messages, 113);
+            FailurePolicy(messages, ExitUninstallerRegistrationFailed);
         } catch (const SilentExit&) {
             // The installation ends here and every older step rolls back; a
             // half-written entry would list a product that is not installed.

@@ -4,6 +4,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
+#include "context/ProductNames.h"
 #include "context/Sites.h"
 #include "transaction/ComServerStep.h"
 #include "transaction/RebootDeletion.h"
@@ -197,7 +198,7 @@ void WindowsUninstallSystem::FinishDeferred(void* holdingProcess)
 std::vector<std::string> WindowsUninstallSystem::InstalledSites()
 {
     std::vector<std::string> names;
-    for (const SiteInfo& site : ListSites("Vantrel"))
+    for (const SiteInfo& site : ListSites(kBaseSiteName))
         names.push_back(site.name);
     return names;
 }

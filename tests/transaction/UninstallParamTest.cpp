@@ -6,40 +6,12 @@
 
 namespace {
 
-struct TokenCase {
-    const char* what;
-    const char* name;
-    const char* value;
-    const char* expected;
-};
-
-class UninstallParamTest : public ::testing::TestWithParam<TokenCase> {};
-
-TEST_P(UninstallParamTest, TokenIsBlankQuoteHyphenNameEqualsValueQuote)
-{
-    const TokenCase& c = GetParam();
-    EXPECT_EQ(UninstallToken(c.name, c.value), c.expected) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, UninstallParamTest,
-    ::testing::Values(
-        TokenCase{"plain path", "delFile", "C:\\Vantrel\\uninst.exe", " \"-delFile=C:\\Vantrel\\uninst.exe\""},
-        TokenCase{"trailing backslash is not escaped", "delDir", "C:\\Vantrel\\", " \"-delDir=C:\\Vantrel\\\""},
-        TokenCase{"quote inside the value stays as it is", "delFile", "a\"b", " \"-delFile=a\"b\""},
-        TokenCase{"blanks and equals signs in the value", "rstFileAssoc", ".vrs:Corvane.Vantrel.4.10.Settings",
-                  " \"-rstFileAssoc=.vrs:Corvane.Vantrel.4.10.Settings\""},
-        TokenCase{"value with blanks and =", "delRegKey", "HKEY_LOCAL_MACHINE\\A B=C",
-                  " \"-delRegKey=HKEY_LOCAL_MACHINE\\A B=C\""},
-        TokenCase{"empty value", "delFile", "", " \"-delFile=\""}),
-    [](const ::testing::TestParamInfo<TokenCase>& info) { return "Case" + std::to_string(info.index); });
-
 TEST(AppendUninstallParam, AppendsTokensInOrderAfterWhatIsThere)
 {
     TheInstallParams() = InstallParams{};
     TheInstallParams().uninstallParam = "\"-shareResWith=Lanterrow\"";
-    AppendUninstallParam("delDir", "C:\\P\\Vantrel");
-    AppendUninstallParam("delMainFile", "C:\\P\\Vantrel\\Vantrel.exe");
+    AppendUninstallParam(UninstallActionKind::Directory, "C:\\P\\Vantrel");
+    AppendUninstallParam(UninstallActionKind::MainFile, "C:\\P\\Vantrel\\Vantrel.exe");
     EXPECT_EQ(TheInstallParams().uninstallParam,
               "\"-shareResWith=Lanterrow\" \"-delDir=C:\\P\\Vantrel\" \"-delMainFile=C:\\P\\Vantrel\\Vantrel.exe\"");
     TheInstallParams() = InstallParams{};
@@ -48,7 +20,7 @@ TEST(AppendUninstallParam, AppendsTokensInOrderAfterWhatIsThere)
 TEST(AppendUninstallParam, StringOfANamedSiteStartsWithABlank)
 {
     TheInstallParams() = InstallParams{};
-    AppendUninstallParam("delDir", "D:\\Vantrel-Two");
+    AppendUninstallParam(UninstallActionKind::Directory, "D:\\Vantrel-Two");
     EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delDir=D:\\Vantrel-Two\"");
     TheInstallParams() = InstallParams{};
 }

@@ -1,8 +1,9 @@
-#include "uninstaller/UninstallParamReader.h"
+#include "context/UninstallRecord.h"
 
 #include "RiRavLib/Path.h"
 #include "RiRavLib/TextCodec.h"
 #include "context/CmdLine.h"
+#include "context/ProductNames.h"
 
 namespace {
 
@@ -28,6 +29,26 @@ const char* UninstallTokenName(UninstallActionKind kind)
     case UninstallActionKind::ComServer: return "unregSvr";
     }
     return "";
+}
+
+// The uninstaller splits the string at the double quotes, so the value goes in
+// untouched: escaping anything would change the paths it replays.
+std::string UninstallToken(UninstallActionKind kind, const std::string& value)
+{
+    const char* name = UninstallTokenName(kind);
+    std::string token;
+    token.reserve(std::char_traits<char>::length(name) + value.size() + 5);
+    token += " \"-";
+    token += name;
+    token += '=';
+    token += value;
+    token += '"';
+    return token;
+}
+
+std::string UninstallShareToken()
+{
+    return UninstallToken(UninstallActionKind::ShareResources, kCompanionProduct).substr(1);
 }
 
 namespace {
