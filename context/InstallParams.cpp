@@ -56,7 +56,7 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
     if (!site.empty()) {
         // A site value names one folder: with a separator of either kind it
         // would climb out of Program Files, or into a folder of another site.
-        if (site.find_first_of("\\/") != std::string::npos)
+        if (HasPathSeparator(site))
             throw CmdLine::Err("Invalid '-site' parameter: " + site + ".");
         if (!installDir.empty()) {
             if (!EqualsIgnoreCase(SiteNameForDirectory(baseSiteName, installDir), site))

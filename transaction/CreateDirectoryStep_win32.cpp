@@ -46,9 +46,8 @@ bool IsDirectoryEmpty(const std::string& path)
     throw SilentExit{ExitDirectoryUnusable};
 }
 
-[[noreturn]] void FailCreation(const std::string& path, DWORD error)
+[[noreturn]] void FailCreation(const std::string& path, const std::string& reason)
 {
-    const std::string reason = WinErrorMessage(error);
     if (TheInstallParams().interactive) {
         ShowMessageBox("Unable to create target directory '" + path + "': " + reason, "Directory Creation Failed",
                        MessageBoxStyle::IconError);
@@ -79,6 +78,11 @@ CreateDirectoryStep::CreateDirectoryStep(const std::string& path, bool requireEm
     // installation's own, and the uninstaller removes it once it is empty.
     AppendUninstallParam(UninstallActionKind::Directory, m_path);
 
+    // A folder the system could not name (an empty special folder) leaves a
+    // path that would be made in whatever the current directory is.
+    if (!IsFullPath(m_path))
+        FailCreation(m_path, "Not a full path: the system gave no folder to create it in");
+
     if (PathExists(m_path)) {
         keep = true;
         DWORD attributes = GetFileAttributesA(m_path.c_str());
@@ -88,7 +92,7 @@ CreateDirectoryStep::CreateDirectoryStep(const std::string& path, bool requireEm
             AcceptNonEmpty(m_path);
     } else {
         if (!CreateDirectoryA(m_path.c_str(), nullptr))
-            FailCreation(m_path, GetLastError());
+            FailCreation(m_path, WinErrorMessage(GetLastError()));
         done = true;
     }
 

@@ -3,6 +3,7 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/OperationResult.h"
+#include "RiRavLib/Path.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/ExitCodes.h"
@@ -96,6 +97,12 @@ void AcceptFailure(const std::string& shortcutFile, const std::string& reason)
 ShortcutStep::ShortcutStep(const ShortcutSpec& shortcut) : m_shortcutFile(shortcut.shortcutFile)
 {
     ConsoleLine("Creating shortcut " + ToConsoleText(m_shortcutFile));
+
+    // The shell would save a relative path into the current directory.
+    if (!IsFullPath(m_shortcutFile)) {
+        AcceptFailure(m_shortcutFile, "Not a full path: the system gave no folder to save it in");
+        return;
+    }
 
     HRESULT saved = E_FAIL;
     std::string comFailure;
