@@ -1,20 +1,9 @@
+// The names and the writing of the uninstall record. The reading is in
+// UninstallRecordReader.cpp: the installer only writes, and its link keeps
+// whole object files.
 #include "context/UninstallRecord.h"
 
-#include "RiRavLib/Path.h"
-#include "RiRavLib/TextCodec.h"
-#include "context/CmdLine.h"
 #include "context/ProductNames.h"
-
-namespace {
-
-const UninstallActionKind kAllKinds[] = {
-    UninstallActionKind::ShareResources,    UninstallActionKind::Directory,
-    UninstallActionKind::File,        UninstallActionKind::MainFile,
-    UninstallActionKind::RegistryKey, UninstallActionKind::FileAssociation,
-    UninstallActionKind::Service, UninstallActionKind::ComServer,
-};
-
-}  // namespace
 
 const char* UninstallTokenName(UninstallActionKind kind)
 {
@@ -49,53 +38,4 @@ std::string UninstallToken(UninstallActionKind kind, const std::string& value)
 std::string UninstallShareToken()
 {
     return UninstallToken(UninstallActionKind::ShareResources, kCompanionProduct).substr(1);
-}
-
-namespace {
-
-void ReadPiece(const std::string& piece, UninstallParamReading& reading)
-{
-    // No backslash escapes, no doubled quotes, "-" alone starts an option.
-    CmdLine line(piece, 0);
-    for (const CmdLine::Occurrence& token : line.occurrences()) {
-        const std::string name = AnsiFromWide(token.name);
-        bool known = false;
-        if (token.isOption && token.hasValue) {
-            for (UninstallActionKind kind : kAllKinds) {
-                if (EqualsIgnoreCase(name, UninstallTokenName(kind))) {
-                    reading.actions.push_back({kind, AnsiFromWide(token.value)});
-                    known = true;
-                    break;
-                }
-            }
-        }
-        if (!known) {
-            std::string text = token.isOption ? "-" + name : name;
-            if (token.isOption && token.hasValue)
-                text += "=" + AnsiFromWide(token.value);
-            reading.unknown.push_back(text);
-        }
-    }
-}
-
-}  // namespace
-
-UninstallParamReading ReadUninstallParam(const std::string& param)
-{
-    UninstallParamReading reading;
-    // The splitter takes at most CmdLine::MaxLength characters at a time, and
-    // a large product's string can be longer. Every token starts with a blank
-    // and a quoted "-" and no value holds a quote, so the string is cut there.
-    size_t start = 0;
-    while (start < param.size()) {
-        size_t end = param.size();
-        if (end - start > CmdLine::MaxLength) {
-            end = param.rfind(" \"-", start + CmdLine::MaxLength);
-            if (end == std::string::npos || end <= start)
-                end = start + CmdLine::MaxLength;  // one token that long is garbage anyway
-        }
-        ReadPiece(param.substr(start, end - start), reading);
-        start = end;
-    }
-    return reading;
 }
