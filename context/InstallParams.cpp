@@ -9,18 +9,6 @@
 
 #include <exception>
 
-InstallParams& TheInstallParams()
-{
-    static InstallParams params;
-    return params;
-}
-
-std::string& CurrentSiteName()
-{
-    static std::string siteName;
-    return siteName;
-}
-
 void InstallParams::attach(CmdLine& line)
 {
     cmdLine = &line;

@@ -7,19 +7,19 @@
 #include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
-#include "transaction/UninstallParam.h"
+#include "transaction/Transaction.h"
 
-void AppendFileDeleteParam(const std::string& path)
+void AppendFileDeleteParam(Transaction& transaction, const std::string& path)
 {
     // The uninstaller stops the server before it deletes the main executable,
     // so that file is named apart.
-    if (EqualsIgnoreCase(path, TheInstallParams().mainExePath))
-        AppendUninstallParam(UninstallActionKind::MainFile, path);
+    if (EqualsIgnoreCase(path, transaction.Params().mainExePath))
+        transaction.AppendUninstallParam(UninstallActionKind::MainFile, path);
     else
-        AppendUninstallParam(UninstallActionKind::File, path);
+        transaction.AppendUninstallParam(UninstallActionKind::File, path);
 }
 
-void ConfirmOverwrite(const std::string& path)
+void ConfirmOverwrite(const InstallParams& params, const std::string& path)
 {
     FailureMessages messages;
     messages.question = "Warning: '" + path +
@@ -29,5 +29,5 @@ void ConfirmOverwrite(const std::string& path)
     messages.cancelReason = "file already exists";
     messages.warningLine = "Warning: '" + ToConsoleText(path) + "' already exists, will be overwritten";
     messages.abortLine = "Target file '" + ToConsoleText(path) + "' already exists, aborting";
-    FailurePolicy(messages, ExitFileExists);
+    FailurePolicy(params, messages, ExitFileExists);
 }

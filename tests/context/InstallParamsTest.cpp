@@ -237,11 +237,4 @@ TEST_F(Parsing, DoubleByteSiteNamesAreNoSeparators)
     }
 }
 
-TEST(InstallParamsGlobals, OneObjectAndOneSiteNameForTheRun)
-{
-    EXPECT_EQ(&TheInstallParams(), &TheInstallParams());
-    CurrentSiteName() = "Vantrel-Lab";
-    EXPECT_EQ(CurrentSiteName(), "Vantrel-Lab");
-}
-
 }  // namespace
