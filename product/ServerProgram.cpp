@@ -15,6 +15,8 @@
 //   VANTREL_SAMPLE_INSTALL_EXIT   exit code of -install (default 0);
 //   VANTREL_SAMPLE_SERVICE_EXIT   when set, -service registers nothing and
 //                                 exits with this code;
+//   VANTREL_SAMPLE_UNREG_EXIT     when set, /unregserver unregisters nothing
+//                                 and exits with this code;
 //   VANTREL_SAMPLE_UNREG_READY    name of an event that /unregserver signals
 //                                 once started;
 //   VANTREL_SAMPLE_UNREG_GATE     name of an event /unregserver waits for (at
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
             SignalEvent(value);
         if (ReadEnvironment("VANTREL_SAMPLE_UNREG_GATE", value, sizeof value))
             WaitForEvent(value);
+        if (ReadEnvironment("VANTREL_SAMPLE_UNREG_EXIT", value, sizeof value))
+            return std::atoi(value);
         return static_cast<int>(UnregisterSampleService(self));
     }
     return 0;

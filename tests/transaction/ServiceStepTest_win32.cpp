@@ -27,6 +27,7 @@ protected:
     {
         SetEnvironmentVariableA("VANTREL_SAMPLE_LOG_DIR", nullptr);
         SetEnvironmentVariableA("VANTREL_SAMPLE_SERVICE_EXIT", nullptr);
+        SetEnvironmentVariableA("VANTREL_SAMPLE_UNREG_EXIT", nullptr);
         DeleteServicesUnder(Dir());
         ScratchDirTest::TearDown();
     }
@@ -199,7 +200,7 @@ TEST_F(ServiceStepTest, AcceptedFailureIsNotUndone)
     EXPECT_EQ(Log().find("/unregserver"), std::string::npos) << Log();
 }
 
-enum class Sabotage { ServiceDeleted, ExecutableDeleted };
+enum class Sabotage { UnregistrationRefused, ExecutableDeleted };
 
 struct UndoFailureCase {
     const char* what;
@@ -221,9 +222,9 @@ TEST_P(ServiceUndoFailureTest, IsReportedAndNotThrown)
     OutputLines([&] { step = std::make_unique<ServiceStep>(transaction, m_exe); });
     ASSERT_TRUE(step->Done());
     std::string reason;
-    if (c.sabotage == Sabotage::ServiceDeleted) {
-        DeleteServicesUnder(m_folder);
-        // The sample server's /unregserver ends with the system's error code.
+    if (c.sabotage == Sabotage::UnregistrationRefused) {
+        // The sample server's /unregserver ends with a system error code.
+        SetEnvironmentVariableA("VANTREL_SAMPLE_UNREG_EXIT", "1060");
         reason = "Error code 0x00000424 received";
     } else {
         ASSERT_TRUE(DeleteFileA(m_exe.c_str()));
@@ -234,6 +235,7 @@ TEST_P(ServiceUndoFailureTest, IsReportedAndNotThrown)
     BoxRecorder boxes;
     Lines lines;
     EXPECT_NO_THROW(lines = OutputLines([&] { step.reset(); }));
+    SetEnvironmentVariableA("VANTREL_SAMPLE_UNREG_EXIT", nullptr);
     EXPECT_EQ(StepLines(lines), (Lines{"Rollback: unregistering previously registered service " + m_exe,
                                        "Unregistering service failed: " + reason}))
         << c.what;
@@ -250,8 +252,8 @@ TEST_P(ServiceUndoFailureTest, IsReportedAndNotThrown)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, ServiceUndoFailureTest,
-    ::testing::Values(UndoFailureCase{"service already gone, unattended", Sabotage::ServiceDeleted, false},
-                      UndoFailureCase{"service already gone, interactive", Sabotage::ServiceDeleted, true},
+    ::testing::Values(UndoFailureCase{"unregistration refused, unattended", Sabotage::UnregistrationRefused, false},
+                      UndoFailureCase{"unregistration refused, interactive", Sabotage::UnregistrationRefused, true},
                       UndoFailureCase{"executable gone, interactive", Sabotage::ExecutableDeleted, true}),
     [](const ::testing::TestParamInfo<UndoFailureCase>& info) { return "Case" + std::to_string(info.index); });
 
