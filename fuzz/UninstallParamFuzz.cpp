@@ -7,10 +7,9 @@
 //   takes out (the site's own entry, the association's extension key, the
 //   shared-resources notes); the entry is removed last, and only when
 //   nothing failed.
-#include "uninstaller/UninstallParamReader.h"
+#include "context/UninstallRecord.h"
 #include "uninstaller/Uninstallation.h"
 #include "RiRavLib/Path.h"
-#include "transaction/UninstallParam.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
@@ -71,7 +70,7 @@ std::string Written(const std::vector<UninstallAction>& actions)
 {
     std::string param;
     for (const UninstallAction& a : actions)
-        param += UninstallToken(UninstallTokenName(a.kind), a.value);
+        param += UninstallToken(a.kind, a.value);
     return param;
 }
 

@@ -5,8 +5,11 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
+#include "context/ProductNames.h"
+#include "context/ResourceIds.h"
 #include "context/Sites.h"
 #include "package/Resources.h"
 #include "transaction/FailurePolicy.h"
@@ -22,7 +25,6 @@
 
 namespace {
 
-const int kUninstallerResource = 110;
 const int kTemporaryCopyRetries = 10;
 
 // A value of the site's Uninstall entry; empty when it cannot be read.
@@ -51,7 +53,7 @@ std::string TemporaryDirectory()
 void WriteUninstallerCopy(const std::string& path)
 {
     try {
-        ExtractZlibResource(path, kUninstallerResource);
+        ExtractZlibResource(path, IDR_UNINSTALLER);
     } catch (const CryptoPP::Exception& e) {
         throw InstallError(e.what());
     }
@@ -63,7 +65,7 @@ void WriteUninstallerCopy(const std::string& path)
 std::string WriteTemporaryUninstaller()
 {
     const std::string directory = TemporaryDirectory();
-    std::string path = JoinPath(directory, "uninst.exe");
+    std::string path = JoinPath(directory, kUninstallerName);
     std::unique_ptr<CryptoPP::AutoSeededRandomPool> random;
     for (int retry = 0;; ++retry) {
         try {
@@ -92,7 +94,7 @@ void HandleUninstallFailure(const InstallParams& params, const std::string& fail
             MessageBoxAnswerYes)
             return;
         ConsoleLine("Installation canceled by user (uninstallation failure)");
-        throw SilentExit{107};
+        throw SilentExit{ExitExistingSiteNotRemoved};
     case FailureDecision::WarnAndGoOn:
         ConsoleLine("Warning: " + ToConsoleText(failure));
         return;
@@ -100,7 +102,7 @@ void HandleUninstallFailure(const InstallParams& params, const std::string& fail
         break;
     }
     ConsoleLine(ToConsoleText(failure) + " (use /Force flag to override uninstallation failure); aborting");
-    throw SilentExit{107};
+    throw SilentExit{ExitExistingSiteNotRemoved};
 }
 
 }  // namespace

@@ -35,10 +35,10 @@
 #include "RiRavLib/WinError.h"
 #include "context/CmdLine.h"
 #include "context/Sites.h"
+#include "context/UninstallRecord.h"
 #include "transaction/RebootDeletion.h"
 #include "uninstaller/ResultHandoff.h"
 #include "uninstaller/SiteArgument.h"
-#include "uninstaller/UninstallParamReader.h"
 #include "uninstaller/Uninstallation.h"
 #include "uninstaller/WindowsUninstallSystem.h"
 
