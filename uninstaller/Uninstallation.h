@@ -11,6 +11,7 @@
 // ProgID, since another program may have taken the extension since.
 #pragma once
 
+#include "uninstaller/InstallationScope.h"
 #include "uninstaller/UninstallParamReader.h"
 
 #include <functional>
@@ -68,12 +69,17 @@ struct UninstallPlan {
     std::vector<UninstallAction> actions;  // in the order they run
     std::string entryKey;                  // the site's Uninstall entry, removed last
     std::vector<std::string> sharedWith;   // companion products named by -shareResWith
+    // What the actions may touch; an action outside it is refused (a line
+    // naming it, result 13, the entry kept). Left empty, nothing is in it.
+    InstallationScope scope;
 };
 
 // entryKey is "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<site>".
 UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, const std::string& entryKey);
 
-// Runs the plan; every action is reported as one line through report.
+// Runs the plan; every action is reported as one line through report. An
+// action outside the plan's scope is not carried out: "Refusing " + the token
+// as written + ": " + the reason, and it counts as a failure.
 // Returns UninstallSucceeded, or UninstallPartlyFailed when anything could
 // not be undone (the rest is still undone, and the entry is kept).
 //
