@@ -4,13 +4,81 @@
 
 #include <vector>
 
+namespace {
+
+// The index of the character after the one at i.
+size_t NextCharacter(const std::string& text, size_t i)
+{
+    return IsAnsiLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? i + 2 : i + 1;
+}
+
+// Where the last character begins; text is not empty.
+size_t LastCharacter(const std::string& text)
+{
+    size_t last = 0;
+    for (size_t i = 0; i < text.size(); i = NextCharacter(text, i))
+        last = i;
+    return last;
+}
+
+char FoldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool IsFullPath(const std::string& path)
+{
+    const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (letter && path[1] == ':' && path[2] == '\\')
+        return true;
+    return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+bool EndsWithBackslash(const std::string& text)
+{
+    return !text.empty() && LastCharacter(text) == text.size() - 1 && text.back() == '\\';
+}
+
+bool HasPathSeparator(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); i = NextCharacter(text, i)) {
+        if (text[i] == '\\' || text[i] == '/')
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> PathComponents(const std::string& path)
+{
+    std::vector<std::string> components(1);
+    for (size_t i = 0; i < path.size();) {
+        const size_t next = NextCharacter(path, i);
+        if (path[i] == '\\' || path[i] == '/')
+            components.emplace_back();
+        else
+            components.back().append(path, i, next - i);
+        i = next;
+    }
+    return components;
+}
+
+std::string WithoutTrailingBackslashes(const std::string& path)
+{
+    std::string result = path;
+    while (result.size() > 1 && EndsWithBackslash(result) && !(result.size() == 3 && result[1] == ':'))
+        result.pop_back();
+    return result;
+}
+
 std::string JoinPath(const std::string& dir, const std::string& name)
 {
     if (dir.empty())
         return name;
     if (name.empty())
         return dir;
-    bool dirSlash = dir.back() == '\\';
+    bool dirSlash = EndsWithBackslash(dir);
     bool nameSlash = name.front() == '\\';
     if (dirSlash && nameSlash)
         return dir + name.substr(1);
@@ -70,21 +138,27 @@ PathSplit SplitAtLastComponent(const std::string& path)
 
 bool StartsWithIgnoreCase(const std::string& text, const std::string& prefix)
 {
-    return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+    if (text.size() < prefix.size())
+        return false;
+    size_t i = 0;
+    while (i < prefix.size())
+        i = NextCharacter(text, i);
+    return i == prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
+    for (size_t i = 0; i < a.size();) {
+        const size_t next = NextCharacter(a, i);
+        if (next == i + 2) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1])
+                return false;
+        } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
             return false;
+        }
+        i = next;
     }
     return true;
 }

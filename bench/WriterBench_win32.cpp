@@ -17,7 +17,8 @@
 #include <exception>
 
 #include "context/InstallParams.h"
-#include "package/WriteFilesFromLzmaStream.h"
+#include "transaction/Transaction.h"
+#include "transaction/WriteFilesFromLzmaStream.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot map %s: %lu\n", argv[1], GetLastError());
         return 1;
     }
-    InstallParams& params = TheInstallParams();
+    InstallParams params;
     params.force = true;
     params.uninstallerPath = std::string(argv[2]) + "\\uninst.exe";
     // The "Installing" lines would otherwise be timed too.
@@ -91,12 +92,13 @@ int main(int argc, char** argv) {
     g_sampledPagefile = pagefileBefore;
     LARGE_INTEGER frequency, start, stop;
     QueryPerformanceFrequency(&frequency);
+    Transaction transaction(params);
     try {
         QueryPerformanceCounter(&start);
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         writer.RunFromMemory(data, size, argv[2]);
         QueryPerformanceCounter(&stop);
-        writer.Commit();
+        transaction.Commit();
     } catch (const std::exception& e) {
         g_stopSampling = 1;
         std::fprintf(stderr, "writer failed: %s\n", e.what());

@@ -8,18 +8,6 @@
 
 #include <exception>
 
-InstallParams& TheInstallParams()
-{
-    static InstallParams params;
-    return params;
-}
-
-std::string& CurrentSiteName()
-{
-    static std::string siteName;
-    return siteName;
-}
-
 void InstallParams::attach(CmdLine& line)
 {
     cmdLine = &line;
@@ -55,7 +43,7 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
     if (!site.empty()) {
         // A site value names one folder: with a separator of either kind it
         // would climb out of Program Files, or into a folder of another site.
-        if (site.find_first_of("\\/") != std::string::npos)
+        if (HasPathSeparator(site))
             throw CmdLine::Err("Invalid '-site' parameter: " + site + ".");
         if (!installDir.empty()) {
             if (!EqualsIgnoreCase(SiteNameForDirectory(baseSiteName, installDir), site))

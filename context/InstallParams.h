@@ -1,6 +1,7 @@
-// The process-wide installation parameters: the mode and flags read from the
-// command line, the install directory and the paths derived from it, and the
-// uninstall-parameter string that the installation steps append to.
+// The installation parameters: the mode and flags read from the command line
+// (or the dialog), the install directory, the paths derived from it and the
+// site. The main sequence settles them once, before anything is installed,
+// and hands them down as a value; nothing changes them afterwards.
 #pragma once
 
 #include "context/InstallEnvironment.h"
@@ -17,7 +18,7 @@ struct InstallParams {
     std::string installDir;
     std::string mainExePath;      // installDir joined with "Vantrel.exe"
     std::string uninstallerPath;  // installDir joined with "uninst.exe"
-    std::string uninstallParam;   // the tokens the uninstaller replays
+    std::string siteName;         // "Vantrel" or "Vantrel-<suffix>", from installDir
     CmdLine* cmdLine = nullptr;
 
     // Keeps the command line and decides the mode: interactive exactly when
@@ -29,10 +30,3 @@ struct InstallParams {
     // on a help request and CmdLine::Err on errors.
     void parse(const std::string& baseSiteName, InstallEnvironment& environment);
 };
-
-// The one object of the run.
-InstallParams& TheInstallParams();
-
-// The current site name ("Vantrel" or "Vantrel-<suffix>"), set once by the
-// main sequence.
-std::string& CurrentSiteName();

@@ -7,9 +7,11 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
 
-unsigned long RunProcessAndWait(const std::string& commandLine, bool inheritHandles, bool detached)
+namespace {
+
+// CreateProcessA may write into the command line: it gets a copy.
+PROCESS_INFORMATION StartProcess(const std::string& commandLine, bool inheritHandles, bool detached)
 {
-    // CreateProcessA may write into the command line: give it a copy.
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
@@ -19,6 +21,12 @@ unsigned long RunProcessAndWait(const std::string& commandLine, bool inheritHand
                         detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup, &process)) {
         throw InstallError("CreateProcess() failed: " + DescribeWindowsError(GetLastError()));
     }
+    return process;
+}
+
+// Waits for the process without a time limit; closes its handles.
+unsigned long WaitForExit(PROCESS_INFORMATION& process)
+{
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process.hProcess, &exitCode) || exitCode == STILL_ACTIVE) {
@@ -29,8 +37,6 @@ unsigned long RunProcessAndWait(const std::string& commandLine, bool inheritHand
     CloseHandle(process.hProcess);
     return exitCode;
 }
-
-namespace {
 
 // A handle closed on every path.
 struct OwnedHandle {
@@ -53,6 +59,12 @@ struct MappedView {
 
 }  // namespace
 
+unsigned long RunProcessAndWait(const std::string& commandLine, bool inheritHandles, bool detached)
+{
+    PROCESS_INFORMATION process = StartProcess(commandLine, inheritHandles, detached);
+    return WaitForExit(process);
+}
+
 unsigned long RunUninstallerAndWait(const std::string& commandLine)
 {
     // Both objects are inherited: a relaunched uninstaller finds them by the
@@ -65,21 +77,47 @@ unsigned long RunUninstallerAndWait(const std::string& commandLine)
         throw InstallError("CreateFileMapping() failed: " + DescribeWindowsError(GetLastError()));
 
     MappedView view;
-    view.p = MapViewOfFile(section.h, FILE_MAP_READ, 0, 0, sizeof(DWORD));
+    view.p = MapViewOfFile(section.h, FILE_MAP_WRITE, 0, 0, sizeof(DWORD));
     if (!view.p)
         throw InstallError("MapViewOfFile() failed: " + DescribeWindowsError(GetLastError()));
+    volatile DWORD& result = *static_cast<volatile DWORD*>(view.p);
+    result = kNoUninstallResult;
 
     OwnedHandle done;
     done.h = CreateEventA(&inheritable, TRUE, FALSE, nullptr);
     if (!done.h)
         throw InstallError("CreateEvent() failed: " + DescribeWindowsError(GetLastError()));
 
-    const unsigned long exitCode = RunProcessAndWait(
-        UninstallerCommandLine(commandLine, reinterpret_cast<std::uintptr_t>(section.h),
-                               reinterpret_cast<std::uintptr_t>(done.h)),
-        true, false);
+    // Only the uninstaller and what it starts hold the writing end; this
+    // process keeps the reading end, which nothing else needs.
+    OwnedHandle aliveRead, aliveWrite;
+    if (!CreatePipe(&aliveRead.h, &aliveWrite.h, &inheritable, 0))
+        throw InstallError("CreatePipe() failed: " + DescribeWindowsError(GetLastError()));
+    SetHandleInformation(aliveRead.h, HANDLE_FLAG_INHERIT, 0);
+
+    PROCESS_INFORMATION process =
+        StartProcess(UninstallerCommandLine(commandLine, reinterpret_cast<std::uintptr_t>(section.h),
+                                            reinterpret_cast<std::uintptr_t>(done.h)),
+                     true, false);
+    CloseHandle(aliveWrite.h);
+    aliveWrite.h = nullptr;
+    const unsigned long exitCode = WaitForExit(process);
     if (exitCode != 1)
         return exitCode;
-    WaitForSingleObject(done.h, INFINITE);
-    return *static_cast<const volatile DWORD*>(view.p);
+
+    for (;;) {
+        if (WaitForSingleObject(done.h, 200) == WAIT_OBJECT_0)
+            break;
+        DWORD available = 0;
+        if (!PeekNamedPipe(aliveRead.h, nullptr, 0, nullptr, &available, nullptr) &&
+            GetLastError() == ERROR_BROKEN_PIPE) {
+            // The event may have come just before the last process ended.
+            if (WaitForSingleObject(done.h, 0) == WAIT_OBJECT_0)
+                break;
+            throw AException("The uninstaller's relaunched copy ended without reporting a result");
+        }
+    }
+    if (result == kNoUninstallResult)
+        throw AException("The uninstaller's relaunched copy signalled its end without writing a result");
+    return result;
 }

@@ -50,15 +50,6 @@ public:
     bool FileExists(const std::string&) override { return !(machine & 2); }
     Outcome UnregisterService(const std::string& executable) override { return Change("svc " + executable); }
     Outcome UnregisterComServer(const std::string& dll) override { return Change("svr " + dll); }
-    bool KeyExists(const std::string& path) override
-    {
-        return path == MakerKeyPath ? !(machine & 4) : (machine & 8) != 0;
-    }
-    bool KeyIsEmpty(const std::string&) override { return !(machine & 16); }
-    std::vector<std::string> InstalledSites() override
-    {
-        return (machine & 32) ? std::vector<std::string>{"Vantrel-Other"} : std::vector<std::string>{};
-    }
 
     std::string defaultValue;
     std::uint8_t machine = 0;
@@ -131,7 +122,7 @@ bool WithinInstallation(const std::string& change)
         return false;
     const std::string progIds = "HKEY_LOCAL_MACHINE\\SOFTWARE\\CLASSES\\CORVANE.VANTREL.";
     if (what == "key")
-        return path == Upper(kEntry) || path == Upper(MakerKeyPath) ||
+        return path == Upper(kEntry) ||
                path == "HKEY_LOCAL_MACHINE\\SOFTWARE\\CLASSES\\.VRS" ||
                path.compare(0, progIds.size(), progIds) == 0;
     return Under(path, "C:\\PROGRAM FILES\\VANTREL", what == "dir") ||
@@ -174,15 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Newest first, nothing lost but what is taken out.
     std::vector<UninstallAction> expected;
-    std::vector<std::string> shared;
     for (auto it = reading.actions.rbegin(); it != reading.actions.rend(); ++it)
         if (!TakenOut(*it, reading.actions, entry))
             expected.push_back(*it);
-    for (const UninstallAction& a : reading.actions)
-        if (a.kind == UninstallActionKind::ShareResources)
-            shared.push_back(a.value);
     FUZZ_CHECK(plan.actions == expected);
-    FUZZ_CHECK(plan.sharedWith == shared);
     for (const UninstallAction& a : plan.actions)
         FUZZ_CHECK(!(a.kind == UninstallActionKind::RegistryKey && EqualsIgnoreCase(a.value, entry)));
 
@@ -205,10 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (system.log[i] == "key " + entry)
             entryAt = i;
     if (result == UninstallSucceeded) {
-        FUZZ_CHECK(entryAt < system.log.size());
-        // Only the maker's key may come after it.
-        for (size_t i = entryAt + 1; i < system.log.size(); ++i)
-            FUZZ_CHECK(system.log[i] == std::string("key ") + MakerKeyPath);
+        // The entry goes last, and nothing after it.
+        FUZZ_CHECK(entryAt + 1 == system.log.size());
     } else {
         FUZZ_CHECK(failed);
     }

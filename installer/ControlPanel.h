@@ -9,4 +9,4 @@ std::string ControlPanelCommandLine(const std::string& installDir);
 // Starts the control panel of the installed product (Windows) and does not
 // wait for it; a control panel that does not start is no failure of the
 // installation, which is complete by then.
-void LaunchControlPanel();
+void LaunchControlPanel(const std::string& installDir);

@@ -1,14 +1,12 @@
 #include "installer/ControlPanel.h"
 
-#include "context/InstallParams.h"
-
 #include <windows.h>
 
 #include <vector>
 
-void LaunchControlPanel()
+void LaunchControlPanel(const std::string& installDir)
 {
-    const std::string commandLine = ControlPanelCommandLine(TheInstallParams().installDir);
+    const std::string commandLine = ControlPanelCommandLine(installDir);
     // CreateProcessA may write into its command line.
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back('\0');

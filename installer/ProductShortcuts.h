@@ -14,8 +14,10 @@ std::vector<ShortcutSpec> ProductShortcutTable(const std::string& startMenuFolde
                                                const std::string& adminToolsFolder, const std::string& siteName,
                                                const std::string& installDir, const std::string& uninstallerPath);
 
-// Makes the shortcuts for the current site and installation (Windows). A
-// shortcut whose failure was accepted stays in the group with nothing to undo.
-ShortcutGroup CreateProductShortcuts(const std::string& startMenuFolder);
+// Makes the shortcuts for the transaction's site and installation (Windows).
+// A shortcut whose failure was accepted stays in the group with nothing to
+// undo.
+ShortcutGroup CreateProductShortcuts(Transaction& transaction, const std::string& startMenuFolder);
 // The same with the Administrative Tools folder given.
-ShortcutGroup CreateProductShortcuts(const std::string& startMenuFolder, const std::string& adminToolsFolder);
+ShortcutGroup CreateProductShortcuts(Transaction& transaction, const std::string& startMenuFolder,
+                                     const std::string& adminToolsFolder);

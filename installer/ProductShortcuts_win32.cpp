@@ -3,19 +3,20 @@
 #include "context/InstallParams.h"
 #include "context/ShellFolders.h"
 
-ShortcutGroup CreateProductShortcuts(const std::string& startMenuFolder)
+ShortcutGroup CreateProductShortcuts(Transaction& transaction, const std::string& startMenuFolder)
 {
-    return CreateProductShortcuts(startMenuFolder, GetCommonAdminToolsFolder());
+    return CreateProductShortcuts(transaction, startMenuFolder, GetCommonAdminToolsFolder());
 }
 
-ShortcutGroup CreateProductShortcuts(const std::string& startMenuFolder, const std::string& adminToolsFolder)
+ShortcutGroup CreateProductShortcuts(Transaction& transaction, const std::string& startMenuFolder,
+                                     const std::string& adminToolsFolder)
 {
-    const InstallParams& params = TheInstallParams();
+    const InstallParams& params = transaction.Params();
     // A shortcut that ends the installation unwinds this group, which takes
     // the shortcuts made before it along.
-    ShortcutGroup group;
-    for (const ShortcutSpec& shortcut : ProductShortcutTable(startMenuFolder, adminToolsFolder, CurrentSiteName(),
-                                                         params.installDir, params.uninstallerPath))
+    ShortcutGroup group(transaction);
+    for (const ShortcutSpec& shortcut : ProductShortcutTable(startMenuFolder, adminToolsFolder, params.siteName,
+                                                             params.installDir, params.uninstallerPath))
         group.Add(shortcut);
     return group;
 }

@@ -22,5 +22,5 @@ SettingsFileAssociationValues SettingsFileAssociationFor(const std::string& site
 // association back; appended once the association step has returned.
 std::string RestoreFileAssociationToken();
 
-// The step for the current site and install directory (Windows).
-std::unique_ptr<FileAssociationStep> CreateSettingsFileAssociation();
+// The step for the transaction's site and install directory (Windows).
+std::unique_ptr<FileAssociationStep> CreateSettingsFileAssociation(Transaction& transaction);

@@ -2,10 +2,10 @@
 
 #include "context/InstallParams.h"
 
-std::unique_ptr<FileAssociationStep> CreateSettingsFileAssociation()
+std::unique_ptr<FileAssociationStep> CreateSettingsFileAssociation(Transaction& transaction)
 {
-    const SettingsFileAssociationValues values =
-        SettingsFileAssociationFor(CurrentSiteName(), TheInstallParams().installDir);
-    return std::make_unique<FileAssociationStep>(values.progId, values.extension, values.description, values.icon,
-                                                 values.verbs);
+    const InstallParams& params = transaction.Params();
+    const SettingsFileAssociationValues values = SettingsFileAssociationFor(params.siteName, params.installDir);
+    return std::make_unique<FileAssociationStep>(transaction, values.progId, values.extension, values.description,
+                                                 values.icon, values.verbs);
 }

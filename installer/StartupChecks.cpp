@@ -5,12 +5,12 @@
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
-void CheckAdministrator(TokenGroupSource& token)
+void CheckAdministrator(const InstallParams& params, TokenGroupSource& token)
 {
     if (IsTokenMemberOfGroup(token, TokenGroup::Administrators, true))
         return;
     ConsoleLine("This program must be run by a user with administrator privileges, aborting.");
-    if (TheInstallParams().interactive)
+    if (params.interactive)
         ShowMessageBox("This program must be run by a user with administrator privileges.", "Installation Aborted",
                        MessageBoxStyle::IconError | MessageBoxStyle::Ok);
     throw SilentExit{131};
@@ -25,11 +25,10 @@ bool MeetsMinimumOsVersion(const OsVersionInfo& version)
     return version >= minimum;
 }
 
-void CheckOsVersion(const OsVersionInfo& version)
+void CheckOsVersion(const InstallParams& params, const OsVersionInfo& version)
 {
     if (MeetsMinimumOsVersion(version))
         return;
-    const InstallParams& params = TheInstallParams();
     if (params.interactive) {
         int answer = ShowMessageBox("The minimum requirement for installing Vantrel is Windows NT 4.0.\n"
                                     "Does your system meet Vantrel minimum requirements?",

@@ -9,12 +9,14 @@
 #include "RiRavLib/OsVersion.h"
 #include "context/TokenGroups.h"
 
+struct InstallParams;
+
 // A token that cannot be examined counts as an administrator's: the
 // installation's own steps will fail soon enough without the rights.
-void CheckAdministrator();
-void CheckAdministrator(TokenGroupSource& token);
+void CheckAdministrator(const InstallParams& params);
+void CheckAdministrator(const InstallParams& params, TokenGroupSource& token);
 
 // The minimum is Windows NT 4.0: platform 2, version 4.0.
 bool MeetsMinimumOsVersion(const OsVersionInfo& version);
-void CheckOsVersion();
-void CheckOsVersion(const OsVersionInfo& version);
+void CheckOsVersion(const InstallParams& params);
+void CheckOsVersion(const InstallParams& params, const OsVersionInfo& version);

@@ -1,12 +1,12 @@
 #include "installer/StartupChecks.h"
 
-void CheckAdministrator()
+void CheckAdministrator(const InstallParams& params)
 {
     std::unique_ptr<TokenGroupSource> token = MakeProcessTokenGroupSource();
-    CheckAdministrator(*token);
+    CheckAdministrator(params, *token);
 }
 
-void CheckOsVersion()
+void CheckOsVersion(const InstallParams& params)
 {
-    CheckOsVersion(CurrentOsVersion());
+    CheckOsVersion(params, CurrentOsVersion());
 }

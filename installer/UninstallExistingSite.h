@@ -12,6 +12,8 @@
 
 #include <string>
 
+struct InstallParams;
+
 // The installed version's uninstaller is the one to run: version not less
 // than "4.07", compared byte by byte as plain texts (so "10.0" is older).
 bool UsesRegisteredUninstaller(const std::string& installedVersion);
@@ -32,8 +34,8 @@ std::string TemporaryUninstallerName(unsigned long randomValue);
 // How the temporary copy is started for a site: both quoted.
 std::string TemporaryUninstallerCommandLine(const std::string& uninstallerPath, const std::string& siteName);
 
-// Removes the installation of the current site, if its Uninstall entry names
+// Removes the installation of the run's site, if its Uninstall entry names
 // both a "Version" and an "UninstallString". Returns when there was none, when
 // it is gone, or when the user or -force goes on without it; otherwise throws
-// SilentExit{107}. Mode and -force come from TheInstallParams().
-void UninstallExistingSite();
+// SilentExit{107}. Site, mode and -force come from params.
+void UninstallExistingSite(const InstallParams& params);

@@ -85,9 +85,8 @@ std::unique_ptr<HeldTemporaryCopy> WriteTemporaryUninstaller()
 }
 
 // Steps 6 to 9 of a failed removal: the question, -force, or exit 107.
-void HandleUninstallFailure(const std::string& failure)
+void HandleUninstallFailure(const InstallParams& params, const std::string& failure)
 {
-    const InstallParams& params = TheInstallParams();
     switch (DecideOnFailure(params.interactive, params.force)) {
     case FailureDecision::AskUser:
         ConsoleLine("Warning: " + ToConsoleText(failure));
@@ -110,9 +109,9 @@ void HandleUninstallFailure(const std::string& failure)
 
 }  // namespace
 
-void UninstallExistingSite()
+void UninstallExistingSite(const InstallParams& params)
 {
-    const std::string& site = CurrentSiteName();
+    const std::string& site = params.siteName;
     const std::string version = ReadSiteValue(site, "Version");
     const std::string uninstallString = ReadSiteValue(site, "UninstallString");
     if (version.empty() || uninstallString.empty())
@@ -142,5 +141,5 @@ void UninstallExistingSite()
     }
     if (error.empty() && result == 0)
         return;
-    HandleUninstallFailure(UninstallFailureText(error, result));
+    HandleUninstallFailure(params, UninstallFailureText(error, result));
 }

@@ -1,9 +1,11 @@
 // VantrelInstaller: the entry point and the main installation sequence.
 //
-// Every installation step is an object on this function's stack whose
-// destructor undoes the step unless it was kept. Any exception after the first
-// step unwinds the stack and so rolls the whole installation back, newest step
-// first; success is sealed in one place by keeping every step.
+// The parameters are settled once, before anything is installed, and handed
+// down as a value. Every installation step is an object on this function's
+// stack, made on one Transaction, whose destructor undoes the step while the
+// transaction rolls back. Any exception after the first step unwinds the
+// stack and so rolls the whole installation back, newest step first; success
+// is sealed in one place by committing the transaction.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -34,7 +36,6 @@
 #include "installer/UninstallExistingSite.h"
 #include "installer/Usage.h"
 #include "package/IntegrityCheck.h"
-#include "package/WriteFilesFromLzmaStream.h"
 #include "transaction/ComServerStep.h"
 #include "transaction/CreateDirectoryStep.h"
 #include "transaction/CreateProductRegistryKey.h"
@@ -42,7 +43,9 @@
 #include "transaction/InstallFileStep.h"
 #include "transaction/ServiceStep.h"
 #include "transaction/ShortcutStep.h"
+#include "transaction/Transaction.h"
 #include "transaction/UninstallerRegistrationStep.h"
+#include "transaction/WriteFilesFromLzmaStream.h"
 #include "ui/InstallerDialog.h"
 
 namespace {
@@ -50,10 +53,14 @@ namespace {
 const int kPackageResource = 130;
 const int kUninstallerResource = 110;
 
+// The mode as far as it is known, for the reports of main() and the last
+// resort: set once, when the command line has been read.
+bool g_interactive = false;
+
 void ReportException(const std::string& text)
 {
     ConsoleLine(ToConsoleText(text));
-    if (TheInstallParams().interactive)
+    if (g_interactive)
         MessageBoxA(nullptr, text.c_str(), "Exception", MB_ICONERROR);
 }
 
@@ -67,9 +74,9 @@ void ReportLastResort(const char* what)
 }
 
 // Unattended runs must have accepted the licence on the command line.
-void RequireAcceptedEula()
+void RequireAcceptedEula(const InstallParams& params)
 {
-    if (TheInstallParams().acceptEULA)
+    if (params.acceptEULA)
         return;
     std::fputs("The End-User License Agreement must be accepted with the -acceptEULA option "
                "for an unattended installation.\n",
@@ -89,15 +96,15 @@ std::string ProposedInstallDir(const std::vector<SiteInfo>& sites)
     return JoinPath(GetProgramFilesFolder(), kProductDisplayPrefix);
 }
 
-int RunInstallation()
+// Reads the command line (and, interactive, the dialog) into the run's
+// parameters, after the checks that come before anything else.
+InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool& launchControlPanel)
 {
-    InstallParams& params = TheInstallParams();
-    std::string settingsFile;
-
-    CmdLine cmdLine(GetCommandLineW(), 7);
+    InstallParams params;
     params.attach(cmdLine);
+    g_interactive = params.interactive;
 
-    CheckInstallerIntegrity();
+    CheckInstallerIntegrity(params);
     MarkStage("checked");
 
     if (!params.interactive) {
@@ -107,10 +114,10 @@ int RunInstallation()
         CheckSettingsPath(settingsFile);
     }
 
-    CheckAdministrator();
-    CheckOsVersion();
+    CheckAdministrator(params);
+    CheckOsVersion(params);
 
-    bool launchControlPanel = true;
+    launchControlPanel = true;
     if (params.interactive) {
         InstallerDialogParams dialog;
         dialog.acceptEULA = params.acceptEULA;
@@ -123,43 +130,51 @@ int RunInstallation()
         launchControlPanel = dialog.launchControlPanel;
         params.installDir = TheInstallEnvironment().FullPath(dialog.installDir);
     } else {
-        RequireAcceptedEula();
+        RequireAcceptedEula(params);
     }
 
-    CreateProductRegistryKey();
-
-    std::string& site = CurrentSiteName();
-    site = SiteNameForDirectory(kBaseSiteName, params.installDir);
-    const bool defaultSite = site == kBaseSiteName;
-
-    UninstallExistingSite();
-
-    if (defaultSite)
-        params.uninstallParam = "\"-shareResWith=Lanterrow\"";
+    params.siteName = SiteNameForDirectory(kBaseSiteName, params.installDir);
     params.mainExePath = JoinPath(params.installDir, "Vantrel.exe");
     params.uninstallerPath = JoinPath(params.installDir, "uninst.exe");
+    return params;
+}
 
-    CreateDirectoryStep installDirStep(params.installDir, false);
-    WriteFilesFromLzmaStream packageFiles;
+int RunInstallation()
+{
+    std::string settingsFile;
+    bool launchControlPanel = true;
+    CmdLine cmdLine(GetCommandLineW(), 7);
+    const InstallParams params = SettleParameters(cmdLine, settingsFile, launchControlPanel);
+    const std::string& site = params.siteName;
+    const bool defaultSite = site == kBaseSiteName;
+
+    CreateProductRegistryKey(params);
+
+    UninstallExistingSite(params);
+
+    Transaction transaction(params, defaultSite ? "\"-shareResWith=Lanterrow\"" : "");
+
+    CreateDirectoryStep installDirStep(transaction, params.installDir, false);
+    WriteFilesFromLzmaStream packageFiles(transaction);
     MarkStage("package");
     packageFiles.Run(kPackageResource, params.installDir);
     MarkStage("packaged");
-    InstallFileStep uninstallerStep(kUninstallerResource, "");
+    InstallFileStep uninstallerStep(transaction, kUninstallerResource, params.uninstallerPath);
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
-    CreateDirectoryStep startMenuStep(startMenuFolder, false);
-    ShortcutGroup shortcuts = CreateProductShortcuts(startMenuFolder);
+    CreateDirectoryStep startMenuStep(transaction, startMenuFolder, false);
+    ShortcutGroup shortcuts = CreateProductShortcuts(transaction, startMenuFolder);
 
     std::unique_ptr<FileAssociationStep> association;
     if (defaultSite) {
-        association = CreateSettingsFileAssociation();
-        params.uninstallParam += RestoreFileAssociationToken();
+        association = CreateSettingsFileAssociation(transaction);
+        transaction.AppendUninstallToken(RestoreFileAssociationToken());
     }
-    ServiceStep serviceStep(params.mainExePath);
-    ComServerStep comServerStep(JoinPath(params.installDir, "VantrelCfgManip.dll"));
+    ServiceStep serviceStep(transaction, params.mainExePath);
+    ComServerStep comServerStep(transaction, JoinPath(params.installDir, "VantrelCfgManip.dll"));
 
     UninstallerRegistrationStep uninstallEntry(
-        site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
+        transaction, site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
 
     MarkStage("server");
     const unsigned long serverResult = RunProcessAndWait(
@@ -176,20 +191,11 @@ int RunInstallation()
         MessageBoxA(nullptr, (completed + "\n").c_str(), "Installation Completed", MB_ICONINFORMATION);
     ConsoleLine(completed);
 
-    // Commit: from here on nothing is undone.
-    serviceStep.Keep();
-    comServerStep.Keep();
-    uninstallEntry.Keep();
-    if (association)
-        association->Keep();
-    shortcuts.Keep();
-    startMenuStep.Keep();
-    uninstallerStep.Keep();
-    packageFiles.Commit();
-    installDirStep.Keep();
+    // From here on nothing is undone.
+    transaction.Commit();
 
     if (params.interactive && launchControlPanel)
-        LaunchControlPanel();
+        LaunchControlPanel(params.installDir);
     return 0;
 }
 

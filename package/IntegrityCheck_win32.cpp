@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-void CheckInstallerIntegrity()
+void CheckInstallerIntegrity(const InstallParams& params)
 {
     if (VerifyModuleFileConsistency(nullptr))
         return;
@@ -15,7 +15,7 @@ void CheckInstallerIntegrity()
     ConsoleLine("Installer integrity check failed: this distributable appears to have been");
     ConsoleLine("damaged during transmission or in the process of being stored to your hard");
     ConsoleLine("drive. Please try again with a freshly downloaded copy.");
-    if (TheInstallParams().interactive) {
+    if (params.interactive) {
         MessageBoxA(nullptr,
                     "This distributable appears to have been damaged during\n"
                     "transmission or in the process of being stored to your hard drive.\n"

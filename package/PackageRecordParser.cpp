@@ -155,16 +155,12 @@ bool PackageRecordParser::IsNameInsideTarget(const std::string& name) {
         return false;
     if (name[0] == '\\' || name[0] == '/')
         return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
+    // Split as the system reads the name: a second byte 0x5C of a
+    // double-byte character separates nothing.
+    for (const std::string& part : PathComponents(name)) {
         const bool onlyDotsAndBlanks = !part.empty() && part.find_first_not_of(". ") == std::string::npos;
         if (onlyDotsAndBlanks && std::count(part.begin(), part.end(), '.') >= 2)
             return false;
-        start = end + 1;
     }
     return true;
 }

@@ -85,8 +85,10 @@ DWORD UnregisterSampleService(const char* exePath)
     if (!manager.get())
         return LastErrorOrFailure();
     ServiceHandle service(OpenServiceA(manager.get(), name, DELETE));
+    // Unregistering what is not registered has nothing left to do: a second
+    // removal after one that was cut short finds the service gone already.
     if (!service.get())
-        return LastErrorOrFailure();
+        return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? 0 : LastErrorOrFailure();
     if (!DeleteService(service.get()))
         return LastErrorOrFailure();
     return 0;

@@ -14,7 +14,13 @@
 //                                 60 s) before exiting;
 //   VANTREL_SAMPLE_INSTALL_EXIT   exit code of -install (default 0);
 //   VANTREL_SAMPLE_SERVICE_EXIT   when set, -service registers nothing and
-//                                 exits with this code.
+//                                 exits with this code;
+//   VANTREL_SAMPLE_UNREG_EXIT     when set, /unregserver unregisters nothing
+//                                 and exits with this code;
+//   VANTREL_SAMPLE_UNREG_READY    name of an event that /unregserver signals
+//                                 once started;
+//   VANTREL_SAMPLE_UNREG_GATE     name of an event /unregserver waits for (at
+//                                 most 60 s) before it unregisters.
 #include "product/SampleService.h"
 #include "product/StartLog.h"
 
@@ -75,7 +81,15 @@ int main(int argc, char** argv)
             return std::atoi(value);
         return static_cast<int>(RegisterSampleService(self));
     }
-    if (HasArgument(argc, argv, "/unregserver"))
+    if (HasArgument(argc, argv, "/unregserver")) {
+        char value[256];
+        if (ReadEnvironment("VANTREL_SAMPLE_UNREG_READY", value, sizeof value))
+            SignalEvent(value);
+        if (ReadEnvironment("VANTREL_SAMPLE_UNREG_GATE", value, sizeof value))
+            WaitForEvent(value);
+        if (ReadEnvironment("VANTREL_SAMPLE_UNREG_EXIT", value, sizeof value))
+            return std::atoi(value);
         return static_cast<int>(UnregisterSampleService(self));
+    }
     return 0;
 }

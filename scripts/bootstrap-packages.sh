@@ -5,6 +5,9 @@
 # (the fuzz targets), the Authenticode signer with OpenSSL (make sign, and
 # the signed-installer test), and netpbm, which turns the screenshots of the
 # dialog into PNG files.
+# Also makes the Japanese glibc locale, with which Wine runs programs under
+# the ANSI code page 932 (LC_ALL=ja_JP.UTF-8): without it Wine loses the high
+# bits of non-ASCII command-line arguments.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -15,18 +18,30 @@ packages=(
   xvfb xauth x11-apps netpbm nsis
   libcrypto++-dev liblzma-dev googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev llvm-14
-  osslsigncode openssl
+  osslsigncode openssl locales
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "bootstrap: installing ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+make_locales() {
+  if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+    echo "bootstrap: making the ja_JP.UTF-8 locale"
+    $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  make_locales
+  exit 0
+fi
+
+echo "bootstrap: installing ${missing[*]}"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
@@ -39,3 +54,4 @@ if [ -f /etc/apt/sources.list.d/debian.sources ] && \
 fi
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+make_locales

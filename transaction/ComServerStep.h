@@ -7,6 +7,8 @@
 // since the DLL may have written part of its registration before it failed.
 #pragma once
 
+#include "transaction/Transaction.h"
+
 #include <string>
 
 // Load the DLL inside OleInitialize / OleUninitialize and call its entry
@@ -16,21 +18,14 @@
 void RegisterComServer(const std::string& dllPath);
 void UnregisterComServer(const std::string& dllPath);
 
-class ComServerStep {
+class ComServerStep : public TransactionStep {
 public:
     // A DLL that cannot be loaded or lacks the entry point goes through the
     // failure policy (exit 111 when the installation stops).
-    explicit ComServerStep(const std::string& dllPath);
+    ComServerStep(Transaction& transaction, const std::string& dllPath);
     ~ComServerStep();
 
-    ComServerStep(const ComServerStep&) = delete;
-    ComServerStep& operator=(const ComServerStep&) = delete;
-
-    void Keep() { keep = true; }
     const std::string& Path() const { return m_path; }
-
-    bool keep = false;
-    bool done = false;  // registered, or its failure accepted
 
 private:
     std::string m_path;

@@ -8,7 +8,6 @@
 #include "context/InstallParams.h"
 #include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
-#include "transaction/UninstallParam.h"
 
 #include <windows.h>
 #include <ole2.h>
@@ -73,7 +72,8 @@ void UnregisterComServer(const std::string& dllPath)
     CallRegistrationEntry(dllPath, "DllUnregisterServer");
 }
 
-ComServerStep::ComServerStep(const std::string& dllPath) : m_path(dllPath)
+ComServerStep::ComServerStep(Transaction& transaction, const std::string& dllPath)
+    : TransactionStep(transaction), m_path(dllPath)
 {
     ConsoleLine("Registering server " + ToConsoleText(m_path));
     try {
@@ -89,17 +89,15 @@ ComServerStep::ComServerStep(const std::string& dllPath) : m_path(dllPath)
             "Warning: server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
         messages.abortLine =
             "Server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
-        FailurePolicy(messages, 111);
+        FailurePolicy(transaction.Params(), messages, 111);
     }
-    AppendUninstallParam("unregSvr", m_path);
-    done = true;
+    transaction.AppendUninstallParam("unregSvr", m_path);
+    m_done = true;
 }
 
 ComServerStep::~ComServerStep()
 {
-    if (keep || !done || TheInstallParams().noRollback)
-        return;
-    try {
+    RollBack([this] {
         ConsoleLine("Rollback: unregistering previously registered server " + ToConsoleText(m_path));
         try {
             UnregisterComServer(m_path);
@@ -107,9 +105,9 @@ ComServerStep::~ComServerStep()
             const std::string reason = e.what();
             ConsoleLine("Unregister server failed: " + ToConsoleText(reason));
             ShowErrorBoxIfInteractive(
+                m_transaction.Params(),
                 "Unable to unregister previously registered server '" + m_path + "'.\nReason: " + reason,
                 "Unregistering Server Failed");
         }
-    } catch (...) {
-    }
+    });
 }

@@ -8,7 +8,6 @@
 #include "transaction/FailurePolicy.h"
 #include "transaction/FileOperations.h"
 #include "transaction/RebootDeletion.h"
-#include "transaction/UninstallParam.h"
 
 #include <windows.h>
 
@@ -32,9 +31,9 @@ bool IsDirectoryEmpty(const std::string& path)
     return empty;
 }
 
-[[noreturn]] void FailNotADirectory(const std::string& path)
+[[noreturn]] void FailNotADirectory(const InstallParams& params, const std::string& path)
 {
-    if (TheInstallParams().interactive) {
+    if (params.interactive) {
         ShowMessageBox("Unable to create target directory '" + path +
                            "': The specified target path already exists and is not a directory.",
                        "Invalid Target Directory", MessageBoxStyle::IconError);
@@ -45,10 +44,9 @@ bool IsDirectoryEmpty(const std::string& path)
     throw SilentExit{101};
 }
 
-[[noreturn]] void FailCreation(const std::string& path, DWORD error)
+[[noreturn]] void FailCreation(const InstallParams& params, const std::string& path, const std::string& reason)
 {
-    const std::string reason = WinErrorMessage(error);
-    if (TheInstallParams().interactive) {
+    if (params.interactive) {
         ShowMessageBox("Unable to create target directory '" + path + "': " + reason, "Directory Creation Failed",
                        MessageBoxStyle::IconError);
         throw SilentExit{101};
@@ -57,7 +55,7 @@ bool IsDirectoryEmpty(const std::string& path)
     throw SilentExit{102};
 }
 
-void AcceptNonEmpty(const std::string& path)
+void AcceptNonEmpty(const InstallParams& params, const std::string& path)
 {
     FailureMessages messages;
     messages.question = "Warning: '" + path +
@@ -67,28 +65,35 @@ void AcceptNonEmpty(const std::string& path)
     messages.cancelReason = "directory not empty";
     messages.warningLine = "Warning: target directory '" + ToConsoleText(path) + "' already exists and is not empty";
     messages.abortLine = "Target directory '" + ToConsoleText(path) + "' already exists and is not empty, aborting";
-    FailurePolicy(messages, 103);
+    FailurePolicy(params, messages, 103);
 }
 
 }  // namespace
 
-CreateDirectoryStep::CreateDirectoryStep(const std::string& path, bool requireEmpty) : m_path(path)
+CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::string& path, bool requireEmpty)
+    : TransactionStep(transaction), m_path(path)
 {
+    const InstallParams& params = transaction.Params();
     // The token goes first: a directory that existed is still the
     // installation's own, and the uninstaller removes it once it is empty.
-    AppendUninstallParam("delDir", m_path);
+    transaction.AppendUninstallParam("delDir", m_path);
+
+    // A folder the system could not name (an empty special folder) leaves a
+    // path that would be made in whatever the current directory is.
+    if (!IsFullPath(m_path))
+        FailCreation(params, m_path, "Not a full path: the system gave no folder to create it in");
 
     if (PathExists(m_path)) {
-        keep = true;
+        m_existed = true;
         DWORD attributes = GetFileAttributesA(m_path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            FailNotADirectory(m_path);
+            FailNotADirectory(params, m_path);
         if (requireEmpty && !IsDirectoryEmpty(m_path))
-            AcceptNonEmpty(m_path);
+            AcceptNonEmpty(params, m_path);
     } else {
         if (!CreateDirectoryA(m_path.c_str(), nullptr))
-            FailCreation(m_path, GetLastError());
-        done = true;
+            FailCreation(params, m_path, WinErrorMessage(GetLastError()));
+        m_done = true;
     }
 
     // An earlier uninstallation may have left this directory scheduled for
@@ -98,20 +103,14 @@ CreateDirectoryStep::CreateDirectoryStep(const std::string& path, bool requireEm
 
 CreateDirectoryStep::~CreateDirectoryStep()
 {
-    if (keep || !done || TheInstallParams().noRollback)
-        return;
-    try {
-        ConsoleLine("Rollback: removing previously created " + ToConsoleText(m_path));
-        if (RemoveDirectoryA(m_path.c_str()))
-            return;
-        const std::string reason = WinErrorMessage(GetLastError());
-        ConsoleLine("Rollback: error removing directory: " + ToConsoleText(reason));
-        ShowErrorBoxIfInteractive("Unable to remove previously created '" + m_path + "'.\nReason: " + reason +
-                                      "\n" + "The directory will be scheduled for removal on reboot.",
-                                  "Directory Deletion Failed");
-        ConsoleLine("Scheduling removing directory on reboot");
-        if (!ScheduleDeleteOnReboot(m_path))
-            ConsoleLine("Scheduling removing directory failed");
-    } catch (...) {
-    }
+    RollBack([this] {
+        RemovalTexts texts;
+        texts.rollbackLine = "Rollback: removing previously created " + ToConsoleText(m_path);
+        texts.failureLine = "Rollback: error removing directory: ";
+        texts.boxNote = "The directory will be scheduled for removal on reboot.";
+        texts.boxCaption = "Directory Deletion Failed";
+        texts.schedulingLine = "Scheduling removing directory on reboot";
+        texts.schedulingFailedLine = "Scheduling removing directory failed";
+        RemoveOrScheduleOnReboot(m_transaction.Params(), RemovalKind::Directory, m_path, texts);
+    });
 }

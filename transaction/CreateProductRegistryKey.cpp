@@ -16,9 +16,8 @@ std::string ProductKeyFailureReason(const std::string& exceptionText)
     return reason;
 }
 
-void ReportProductKeyFailure(const ProductKeyFailure& failure)
+void ReportProductKeyFailure(const InstallParams& params, const ProductKeyFailure& failure)
 {
-    const InstallParams& params = TheInstallParams();
     if (params.interactive) {
         std::string text = failure.created ? "Setting access control for Corvane registry key failed.\n"
                                            : "Creating Corvane registry key failed.\n";

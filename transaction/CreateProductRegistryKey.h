@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+struct InstallParams;
+
 // The two key-security calls, which the installer does not import but
 // resolves from "Advapi32.dll" at run time. Both return a Windows error
 // code. Keys (HKEY) and security descriptors are opaque here.
@@ -42,8 +44,8 @@ ProductKeySystem SystemProductKeySystem();
 // Prints "Creating Corvane registry key" and makes sure the key is in place.
 // A failure is reported with hints about the user's rights; an administrator
 // may go on (Yes, or -force), everybody else ends with SilentExit{106}.
-void CreateProductRegistryKey();
-void CreateProductRegistryKey(const ProductKeySystem& system);
+void CreateProductRegistryKey(const InstallParams& params);
+void CreateProductRegistryKey(const InstallParams& params, const ProductKeySystem& system);
 
 // The failure report, apart from the registry work: the exception text with
 // one trailing line feed, carriage return and full stop taken off, each only
@@ -60,4 +62,4 @@ struct ProductKeyFailure {
 
 // Shows or prints the failure; returns when an administrator chose to go on,
 // else throws SilentExit{106}.
-void ReportProductKeyFailure(const ProductKeyFailure& failure);
+void ReportProductKeyFailure(const InstallParams& params, const ProductKeyFailure& failure);

@@ -117,12 +117,12 @@ ProductKeySystem SystemProductKeySystem()
     return system;
 }
 
-void CreateProductRegistryKey()
+void CreateProductRegistryKey(const InstallParams& params)
 {
-    CreateProductRegistryKey(SystemProductKeySystem());
+    CreateProductRegistryKey(params, SystemProductKeySystem());
 }
 
-void CreateProductRegistryKey(const ProductKeySystem& system)
+void CreateProductRegistryKey(const InstallParams& params, const ProductKeySystem& system)
 {
     ConsoleLine("Creating Corvane registry key");
     bool created = false;
@@ -146,6 +146,6 @@ void CreateProductRegistryKey(const ProductKeySystem& system)
         failure.adminForHint = system.isMemberOfGroup(TokenGroup::Administrators, false);
         failure.adminForDecision = system.isMemberOfGroup(TokenGroup::Administrators, true);
         failure.powerUser = system.isMemberOfGroup(TokenGroup::PowerUsers, false);
-        ReportProductKeyFailure(failure);
+        ReportProductKeyFailure(params, failure);
     }
 }

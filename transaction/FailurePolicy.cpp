@@ -38,9 +38,9 @@ bool AskYesNo(const std::string& question, const std::string& caption)
            MessageBoxAnswerYes;
 }
 
-void ShowErrorBoxIfInteractive(const std::string& text, const std::string& caption)
+void ShowErrorBoxIfInteractive(const InstallParams& params, const std::string& text, const std::string& caption)
 {
-    if (TheInstallParams().interactive)
+    if (params.interactive)
         ShowMessageBox(text, caption, MessageBoxStyle::IconError | MessageBoxStyle::Ok);
 }
 
@@ -52,9 +52,8 @@ FailureDecision DecideOnFailure(bool interactive, bool force)
     return force ? FailureDecision::WarnAndGoOn : FailureDecision::Abort;
 }
 
-void FailurePolicy(const FailureMessages& messages, int exitCode)
+void FailurePolicy(const InstallParams& params, const FailureMessages& messages, int exitCode)
 {
-    const InstallParams& params = TheInstallParams();
     switch (DecideOnFailure(params.interactive, params.force)) {
     case FailureDecision::AskUser:
         if (AskYesNo(messages.question, messages.caption))

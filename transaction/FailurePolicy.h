@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+struct InstallParams;
+
 // Message box styles and the Yes answer, with the system's values, so that
 // code without <windows.h> can ask questions.
 namespace MessageBoxStyle {
@@ -52,7 +54,7 @@ bool AskYesNo(const std::string& question, const std::string& caption);
 
 // In interactive mode an error box with an OK button; unattended, nothing,
 // since an unattended run must never block.
-void ShowErrorBoxIfInteractive(const std::string& text, const std::string& caption);
+void ShowErrorBoxIfInteractive(const InstallParams& params, const std::string& text, const std::string& caption);
 
 enum class FailureDecision {
     AskUser,         // interactive
@@ -74,6 +76,6 @@ struct FailureMessages {
 };
 
 // Returns when the installation goes on; otherwise prints what is to be
-// printed and throws SilentExit{exitCode}. Mode and -force come from
-// TheInstallParams().
-void FailurePolicy(const FailureMessages& messages, int exitCode);
+// printed and throws SilentExit{exitCode}. Mode and -force come from the
+// run's parameters.
+void FailurePolicy(const InstallParams& params, const FailureMessages& messages, int exitCode);

@@ -6,6 +6,8 @@
 // there was none); the ProgID's keys are left to the uninstaller's tokens.
 #pragma once
 
+#include "transaction/Transaction.h"
+
 #include <string>
 #include <vector>
 
@@ -37,23 +39,17 @@ std::vector<AssociationAction> AssociationActions(const std::string& progId, con
 // "HKEY_LOCAL_MACHINE\SOFTWARE\Classes" joined with a ProgID or extension.
 std::string ClassesKeyPath(const std::string& name);
 
-class FileAssociationStep {
+class FileAssociationStep : public TransactionStep {
 public:
     // A registry failure goes through the failure policy (exit 112 when the
     // installation stops). When the installation stops after the extension
-    // key was rewritten, the previous association is put back first.
-    FileAssociationStep(const std::string& progId, const std::string& extension, const std::string& description,
-                        const std::string& icon, const std::vector<FileVerb>& verbs);
+    // key was rewritten, the previous association is put back first. Done()
+    // once the extension key names the new ProgID.
+    FileAssociationStep(Transaction& transaction, const std::string& progId, const std::string& extension,
+                        const std::string& description, const std::string& icon, const std::vector<FileVerb>& verbs);
     ~FileAssociationStep();
 
-    FileAssociationStep(const FileAssociationStep&) = delete;
-    FileAssociationStep& operator=(const FileAssociationStep&) = delete;
-
-    void Keep() { keep = true; }
     const std::string& PreviousAssociation() const { return m_previous; }
-
-    bool keep = false;
-    bool done = false;  // the extension key names the new ProgID
 
 private:
     void Undo();

@@ -5,7 +5,6 @@
 #include "RiRavLib/Registry.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
-#include "transaction/UninstallParam.h"
 
 #include <exception>
 
@@ -21,7 +20,7 @@ std::string ReadDefaultValue(const std::string& keyPath)
     }
 }
 
-void AcceptFailure(const std::string& extension, const std::string& reason)
+void AcceptFailure(const InstallParams& params, const std::string& extension, const std::string& reason)
 {
     FailureMessages messages;
     messages.question = "Warning: registering file associaton for extension '" + extension + "' failed.\nReason: " +
@@ -32,15 +31,15 @@ void AcceptFailure(const std::string& extension, const std::string& reason)
                            "' failed. Reason: " + ToConsoleText(reason);
     messages.abortLine = "Registering file association for extension '" + ToConsoleText(extension) +
                          "' failed. Reason: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(messages, 112);
+    FailurePolicy(params, messages, 112);
 }
 
 }  // namespace
 
-FileAssociationStep::FileAssociationStep(const std::string& progId, const std::string& extension,
-                                         const std::string& description, const std::string& icon,
-                                         const std::vector<FileVerb>& verbs)
-    : m_extension(extension), m_extensionKey(ClassesKeyPath(extension))
+FileAssociationStep::FileAssociationStep(Transaction& transaction, const std::string& progId,
+                                         const std::string& extension, const std::string& description,
+                                         const std::string& icon, const std::vector<FileVerb>& verbs)
+    : TransactionStep(transaction), m_extension(extension), m_extensionKey(ClassesKeyPath(extension))
 {
     m_previous = ReadDefaultValue(m_extensionKey);
     if (!m_previous.empty())
@@ -52,16 +51,16 @@ FileAssociationStep::FileAssociationStep(const std::string& progId, const std::s
     try {
         for (const AssociationAction& action : AssociationActions(progId, extension, description, icon, verbs)) {
             if (action.kind == AssociationAction::AppendDeleteToken) {
-                AppendUninstallParam("delRegKey", action.key);
+                transaction.AppendUninstallParam("delRegKey", action.key);
                 continue;
             }
             WriteString(action.key, "", action.value, false);
             if (action.key == m_extensionKey)
-                done = true;
+                m_done = true;
         }
     } catch (const std::exception& e) {
         try {
-            AcceptFailure(m_extension, e.what());
+            AcceptFailure(transaction.Params(), m_extension, e.what());
         } catch (const SilentExit&) {
             // The installation ends here, and a constructor that throws gets
             // no destructor: without this the user's files of this type
@@ -79,29 +78,26 @@ FileAssociationStep::~FileAssociationStep()
 
 void FileAssociationStep::Undo()
 {
-    if (keep || !done || TheInstallParams().noRollback)
-        return;
-    const bool restore = !m_previous.empty();
-    try {
-        ConsoleLine("Rollback: removing previously created file association for extension " +
-                    ToConsoleText(m_extension));
-        if (restore)
-            WriteString(m_extensionKey, "", m_previous, false);
-        else
-            DeleteKey(m_extensionKey, false);
-        done = false;
-    } catch (const std::exception& e) {
+    RollBack([this] {
+        const bool restore = !m_previous.empty();
         try {
+            ConsoleLine("Rollback: removing previously created file association for extension " +
+                        ToConsoleText(m_extension));
+            if (restore)
+                WriteString(m_extensionKey, "", m_previous, false);
+            else
+                DeleteKey(m_extensionKey, false);
+            m_done = false;
+        } catch (const std::exception& e) {
             const std::string reason = e.what();
             ConsoleLine(std::string(restore ? "Restoring" : "Removing") + " file association failed: " +
                         ToConsoleText(reason));
-            ShowErrorBoxIfInteractive("Unable to " + std::string(restore ? "restore" : "remove previoisly created") +
+            ShowErrorBoxIfInteractive(m_transaction.Params(),
+                                      "Unable to " + std::string(restore ? "restore" : "remove previoisly created") +
                                           " file association for extenstion '" + m_extension +
                                           "'.\nReason: " + reason,
                                       restore ? "Restoring File Association Failed"
                                               : "Removing File Association Failed");
-        } catch (...) {
         }
-    } catch (...) {
-    }
+    });
 }

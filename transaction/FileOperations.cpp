@@ -6,19 +6,19 @@
 #include "RiRavLib/Path.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
-#include "transaction/UninstallParam.h"
+#include "transaction/Transaction.h"
 
-void AppendFileDeleteParam(const std::string& path)
+void AppendFileDeleteParam(Transaction& transaction, const std::string& path)
 {
     // The uninstaller stops the server before it deletes the main executable,
     // so that file is named apart.
-    if (EqualsIgnoreCase(path, TheInstallParams().mainExePath))
-        AppendUninstallParam("delMainFile", path);
+    if (EqualsIgnoreCase(path, transaction.Params().mainExePath))
+        transaction.AppendUninstallParam("delMainFile", path);
     else
-        AppendUninstallParam("delFile", path);
+        transaction.AppendUninstallParam("delFile", path);
 }
 
-void ConfirmOverwrite(const std::string& path)
+void ConfirmOverwrite(const InstallParams& params, const std::string& path)
 {
     FailureMessages messages;
     messages.question = "Warning: '" + path +
@@ -28,5 +28,5 @@ void ConfirmOverwrite(const std::string& path)
     messages.cancelReason = "file already exists";
     messages.warningLine = "Warning: '" + ToConsoleText(path) + "' already exists, will be overwritten";
     messages.abortLine = "Target file '" + ToConsoleText(path) + "' already exists, aborting";
-    FailurePolicy(messages, 104);
+    FailurePolicy(params, messages, 104);
 }

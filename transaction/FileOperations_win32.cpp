@@ -18,21 +18,40 @@ bool PathExists(const std::string& path)
     return true;
 }
 
-void RemoveCreatedFile(const std::string& path)
+void RemoveOrScheduleOnReboot(const InstallParams& params, RemovalKind kind, const std::string& path,
+                              const RemovalTexts& texts)
 {
     // Runs in destructors during unwinding: nothing may escape.
     try {
-        ConsoleLine("Rollback: removing previously created " + ToConsoleText(path));
-        if (DeleteFileA(path.c_str()))
+        ConsoleLine(texts.rollbackLine);
+        const BOOL removed =
+            kind == RemovalKind::Directory ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str());
+        if (removed)
             return;
         const std::string reason = WinErrorMessage(GetLastError());
-        ConsoleLine("File deletion failed: " + ToConsoleText(reason));
-        ShowErrorBoxIfInteractive("Unable to remove previously created '" + path + "'.\nReason: " + reason +
-                                      "\n" + "The file will be scheduled for deletion on reboot.",
-                                  "File Deletion Failed");
-        ConsoleLine("Scheduling file deletion on reboot");
+        ConsoleLine(texts.failureLine + ToConsoleText(reason));
+        ShowErrorBoxIfInteractive(params,
+                                  "Unable to remove previously created '" + path + "'.\nReason: " + reason + "\n" +
+                                      texts.boxNote,
+                                  texts.boxCaption);
+        ConsoleLine(texts.schedulingLine);
         if (!ScheduleDeleteOnReboot(path))
-            ConsoleLine("Scheduling file deletion failed");
+            ConsoleLine(texts.schedulingFailedLine);
+    } catch (...) {
+    }
+}
+
+void RemoveCreatedFile(const InstallParams& params, const std::string& path)
+{
+    try {
+        RemovalTexts texts;
+        texts.rollbackLine = "Rollback: removing previously created " + ToConsoleText(path);
+        texts.failureLine = "File deletion failed: ";
+        texts.boxNote = "The file will be scheduled for deletion on reboot.";
+        texts.boxCaption = "File Deletion Failed";
+        texts.schedulingLine = "Scheduling file deletion on reboot";
+        texts.schedulingFailedLine = "Scheduling file deletion failed";
+        RemoveOrScheduleOnReboot(params, RemovalKind::File, path, texts);
     } catch (...) {
     }
 }

@@ -1,31 +1,28 @@
 // Installation step: one file inflated from a zlib-compressed BINARY resource
 // of the installer (the uninstaller). The constructor records the file for
 // uninstallation, confirms the overwrite of an existing file and writes it;
-// the destructor deletes the file again unless it existed before, the step
-// was kept, or -noRollback was given.
+// the destructor deletes the file again while the transaction rolls back,
+// unless it existed before.
 #pragma once
+
+#include "transaction/Transaction.h"
 
 #include <string>
 
-class InstallFileStep {
+class InstallFileStep : public TransactionStep {
 public:
-    // An empty target means the uninstaller path of the run. Throws
+    // Writes resource ("BINARY", resourceId) to target. Throws
     // SilentExit{104} when an existing file must not be overwritten, and
     // passes on the failures of the extraction.
-    InstallFileStep(int resourceId, const std::string& target);
+    InstallFileStep(Transaction& transaction, int resourceId, const std::string& target);
     ~InstallFileStep();
 
-    InstallFileStep(const InstallFileStep&) = delete;
-    InstallFileStep& operator=(const InstallFileStep&) = delete;
-
-    void Keep() { keep = true; }
     const std::string& Target() const { return m_target; }
-
-    // The file existed before (it is overwritten but never deleted), or the
-    // step was committed. There is no done flag: the object exists only once
-    // the file is written.
-    bool keep = false;
+    // The file existed before: it is overwritten but never deleted. Done()
+    // tells that the step created it.
+    bool Existed() const { return m_existed; }
 
 private:
     std::string m_target;
+    bool m_existed = false;
 };

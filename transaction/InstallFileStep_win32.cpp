@@ -8,15 +8,16 @@
 
 #include <windows.h>
 
-InstallFileStep::InstallFileStep(int resourceId, const std::string& target)
-    : m_target(target.empty() ? TheInstallParams().uninstallerPath : target)
+InstallFileStep::InstallFileStep(Transaction& transaction, int resourceId, const std::string& target)
+    : TransactionStep(transaction), m_target(target)
 {
-    AppendFileDeleteParam(m_target);
+    const InstallParams& params = transaction.Params();
+    AppendFileDeleteParam(transaction, m_target);
     if (PathExists(m_target)) {
         // Decided before anything is written, so that a refusal leaves the
         // existing file as it was.
-        keep = true;
-        ConfirmOverwrite(m_target);
+        m_existed = true;
+        ConfirmOverwrite(params, m_target);
     }
     ConsoleLine("Installing " + ToConsoleText(m_target));
     try {
@@ -26,16 +27,15 @@ InstallFileStep::InstallFileStep(int resourceId, const std::string& target)
         // half-written new file; do it here, as a rollback would. A failure
         // before the file was created (no resource, a file that cannot be
         // created) leaves nothing of the installation's own to remove.
-        if (!keep && !TheInstallParams().noRollback && PathExists(m_target))
-            RemoveCreatedFile(m_target);
+        if (!m_existed && transaction.RollsBack() && PathExists(m_target))
+            RemoveCreatedFile(params, m_target);
         throw;
     }
+    m_done = !m_existed;
     CancelDeleteOnReboot(m_target);
 }
 
 InstallFileStep::~InstallFileStep()
 {
-    if (keep || TheInstallParams().noRollback)
-        return;
-    RemoveCreatedFile(m_target);
+    RollBack([this] { RemoveCreatedFile(m_transaction.Params(), m_target); });
 }

@@ -1,13 +1,8 @@
 #include "transaction/RebootDeletionLists.h"
 
-#include "RiRavLib/TextCodec.h"
+#include "RiRavLib/Path.h"
 
 namespace {
-
-char FoldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 const char kNtPrefix[] = "\\??\\";
 const char kWin32LongPrefix[] = "\\\\?\\";
@@ -18,24 +13,6 @@ bool StartsWith(const std::string& text, const char* prefix)
 }
 
 } // namespace
-
-bool EqualsIgnoreCaseMultiByte(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (IsAnsiLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            // Both bytes of a double-byte character must match exactly.
-            if (a[i] != b[i] || a[i + 1] != b[i + 1])
-                return false;
-            ++i;
-            continue;
-        }
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::string PendingSourceToWin32Path(const std::string& source)
 {
@@ -58,7 +35,7 @@ std::size_t RemovePendingDeletions(std::vector<std::string>& list, const std::st
             if (shortPath(PendingSourceToWin32Path(list[i]), shortSource)) {
                 if (StartsWith(shortSource, kWin32LongPrefix))
                     shortSource.erase(0, std::char_traits<char>::length(kWin32LongPrefix));
-                match = EqualsIgnoreCaseMultiByte(shortSource, targetShortPath);
+                match = EqualsIgnoreCase(shortSource, targetShortPath);
             }
         }
         if (match) {
@@ -109,7 +86,7 @@ std::string ProfileSectionData(const std::vector<std::string>& entries)
 SectionAppend AppendSectionEntry(std::vector<std::string>& entries, std::size_t used, const std::string& entry)
 {
     for (const std::string& e : entries) {
-        if (EqualsIgnoreCaseMultiByte(e, entry))
+        if (EqualsIgnoreCase(e, entry))
             return SectionAppend::AlreadyPresent;
     }
     if (used + entry.size() + 1 >= kRenameSectionBufferSize)
@@ -124,7 +101,7 @@ std::size_t RemoveSectionEntries(std::vector<std::string>& entries, const std::s
     std::vector<std::string> kept;
     kept.reserve(entries.size());
     for (std::string& e : entries) {
-        if (EqualsIgnoreCaseMultiByte(e, entry))
+        if (EqualsIgnoreCase(e, entry))
             ++removed;
         else
             kept.push_back(std::move(e));

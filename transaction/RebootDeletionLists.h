@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-// Case-insensitive comparison of ANSI texts that never folds the second byte
-// of a double-byte character.
-bool EqualsIgnoreCaseMultiByte(const std::string& a, const std::string& b);
-
 // The short (8.3) form of a path; false when the system cannot give one
 // (for example because the path does not exist).
 using ShortPathFunction = std::function<bool(const std::string& path, std::string& shortPath)>;

@@ -7,6 +7,8 @@
 // that the user or -force accepted left nothing registered to remove.
 #pragma once
 
+#include "transaction/Transaction.h"
+
 #include <string>
 
 // Runs "<executable>" /unregserver and waits for it: an empty text when it
@@ -15,21 +17,14 @@
 // uninstaller's.
 std::string UnregisterService(const std::string& executablePath);
 
-class ServiceStep {
+class ServiceStep : public TransactionStep {
 public:
     // A registration that cannot be started or exits with a code other than
     // 0 goes through the failure policy (exit 110 when the installation stops).
-    explicit ServiceStep(const std::string& executablePath);
+    ServiceStep(Transaction& transaction, const std::string& executablePath);
     ~ServiceStep();
 
-    ServiceStep(const ServiceStep&) = delete;
-    ServiceStep& operator=(const ServiceStep&) = delete;
-
-    void Keep() { keep = true; }
     const std::string& Path() const { return m_path; }
-
-    bool keep = false;
-    bool done = false;  // the registration exited with 0
 
 private:
     std::string m_path;

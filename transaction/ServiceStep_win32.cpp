@@ -5,7 +5,6 @@
 #include "context/InstallParams.h"
 #include "context/Process.h"
 #include "transaction/FailurePolicy.h"
-#include "transaction/UninstallParam.h"
 
 #include <exception>
 
@@ -36,16 +35,17 @@ std::string UnregisterService(const std::string& executablePath)
     return RunExecutable(executablePath, "/unregserver");
 }
 
-ServiceStep::ServiceStep(const std::string& executablePath) : m_path(executablePath)
+ServiceStep::ServiceStep(Transaction& transaction, const std::string& executablePath)
+    : TransactionStep(transaction), m_path(executablePath)
 {
     ConsoleLine("Registering service " + ToConsoleText(m_path));
     // Whatever the registration leaves behind, the uninstaller is to try
     // removing it.
-    AppendUninstallParam("unregSvc", m_path);
+    transaction.AppendUninstallParam("unregSvc", m_path);
 
     const std::string reason = RunExecutable(m_path, "-service");
     if (reason.empty()) {
-        done = true;
+        m_done = true;
         return;
     }
     FailureMessages messages;
@@ -57,22 +57,20 @@ ServiceStep::ServiceStep(const std::string& executablePath) : m_path(executableP
         "Warning: service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
     messages.abortLine =
         "Service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(messages, 110);
+    FailurePolicy(transaction.Params(), messages, 110);
 }
 
 ServiceStep::~ServiceStep()
 {
-    if (keep || !done || TheInstallParams().noRollback)
-        return;
-    try {
+    RollBack([this] {
         ConsoleLine("Rollback: unregistering previously registered service " + ToConsoleText(m_path));
         const std::string reason = UnregisterService(m_path);
         if (reason.empty())
             return;
         ConsoleLine("Unregistering service failed: " + ToConsoleText(reason));
         ShowErrorBoxIfInteractive(
+            m_transaction.Params(),
             "Unable to unregister previously registered service '" + m_path + "'.\n" + reason + ".\n",
             "Unregistering Service Failed");
-    } catch (...) {
-    }
+    });
 }

@@ -1,12 +1,14 @@
 // Installation step: one shell shortcut (.lnk), made through the shell's
 // link object and saved with IPersistFile. The destructor deletes the file
-// again unless the step was kept, -noRollback was given, or the shortcut was
-// never saved; a file that cannot be deleted is left to the next reboot.
+// again while the transaction rolls back, unless the shortcut was never
+// saved; a file that cannot be deleted is left to the next reboot.
 //
 // ShortcutGroup holds the shortcuts of one installation. Its destruction
 // undoes them in the order they were made, first to last, and not newest
 // first as the other steps are undone.
 #pragma once
+
+#include "transaction/Transaction.h"
 
 #include <memory>
 #include <string>
@@ -22,21 +24,14 @@ struct ShortcutSpec {
     int iconIndex = 0;
 };
 
-class ShortcutStep {
+class ShortcutStep : public TransactionStep {
 public:
     // A failure goes through the failure policy (exit 105 when the
-    // installation stops); when it is accepted the step stays with done false.
-    explicit ShortcutStep(const ShortcutSpec& shortcut);
+    // installation stops); when it is accepted the step stays, not Done().
+    ShortcutStep(Transaction& transaction, const ShortcutSpec& shortcut);
     ~ShortcutStep();
 
-    ShortcutStep(const ShortcutStep&) = delete;
-    ShortcutStep& operator=(const ShortcutStep&) = delete;
-
-    void Keep() { keep = true; }
     const std::string& ShortcutFile() const { return m_shortcutFile; }
-
-    bool keep = false;
-    bool done = false;  // the shortcut file was saved
 
 private:
     std::string m_shortcutFile;
@@ -48,20 +43,19 @@ std::string ShortcutFailureReason(const std::string& comExceptionText);
 
 class ShortcutGroup {
 public:
-    ShortcutGroup() = default;
+    explicit ShortcutGroup(Transaction& transaction) : m_transaction(&transaction) {}
     ShortcutGroup(ShortcutGroup&&) = default;
     ShortcutGroup& operator=(ShortcutGroup&&) = delete;
     ~ShortcutGroup() { UndoInCreationOrder(); }
 
     // Makes the shortcut and takes the step, also when its failure was accepted.
     void Add(const ShortcutSpec& shortcut);
-    // Commit: every shortcut stays.
-    void Keep();
 
     const std::vector<std::unique_ptr<ShortcutStep>>& Steps() const { return m_steps; }
 
 private:
     void UndoInCreationOrder();
 
+    Transaction* m_transaction;
     std::vector<std::unique_ptr<ShortcutStep>> m_steps;
 };

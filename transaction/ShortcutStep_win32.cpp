@@ -3,13 +3,14 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/OperationResult.h"
+#include "RiRavLib/Path.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/InstallParams.h"
 #include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/RebootDeletion.h"
-#include "transaction/UninstallParam.h"
+#include "transaction/FileOperations.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -76,7 +77,7 @@ HRESULT SaveShortcut(const ShortcutSpec& shortcut)
     return file->Save(path.c_str(), TRUE);
 }
 
-void AcceptFailure(const std::string& shortcutFile, const std::string& reason)
+void AcceptFailure(const InstallParams& params, const std::string& shortcutFile, const std::string& reason)
 {
     FailureMessages messages;
     messages.question = "Warning: creating shortcut '" + shortcutFile + "' failed.\nReason: " + reason +
@@ -87,14 +88,21 @@ void AcceptFailure(const std::string& shortcutFile, const std::string& reason)
         "Warning: creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason);
     messages.abortLine =
         "Creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(messages, 105);
+    FailurePolicy(params, messages, 105);
 }
 
 }  // namespace
 
-ShortcutStep::ShortcutStep(const ShortcutSpec& shortcut) : m_shortcutFile(shortcut.shortcutFile)
+ShortcutStep::ShortcutStep(Transaction& transaction, const ShortcutSpec& shortcut)
+    : TransactionStep(transaction), m_shortcutFile(shortcut.shortcutFile)
 {
     ConsoleLine("Creating shortcut " + ToConsoleText(m_shortcutFile));
+
+    // The shell would save a relative path into the current directory.
+    if (!IsFullPath(m_shortcutFile)) {
+        AcceptFailure(transaction.Params(), m_shortcutFile, "Not a full path: the system gave no folder to save it in");
+        return;
+    }
 
     HRESULT saved = E_FAIL;
     std::string comFailure;
@@ -107,16 +115,16 @@ ShortcutStep::ShortcutStep(const ShortcutSpec& shortcut) : m_shortcutFile(shortc
         }
     }
     if (!comFailure.empty()) {
-        AcceptFailure(m_shortcutFile, comFailure);
+        AcceptFailure(transaction.Params(), m_shortcutFile, comFailure);
         return;
     }
     if (FAILED(saved)) {
-        AcceptFailure(m_shortcutFile, "IPersistFile::Save() failed");
+        AcceptFailure(transaction.Params(), m_shortcutFile, "IPersistFile::Save() failed");
         return;
     }
 
-    AppendUninstallParam("delFile", m_shortcutFile);
-    done = true;
+    transaction.AppendUninstallParam("delFile", m_shortcutFile);
+    m_done = true;
     // An earlier uninstallation may have left this path to be deleted at the
     // next reboot, which would take the new shortcut with it.
     CancelDeleteOnReboot(m_shortcutFile);
@@ -124,35 +132,23 @@ ShortcutStep::ShortcutStep(const ShortcutSpec& shortcut) : m_shortcutFile(shortc
 
 ShortcutStep::~ShortcutStep()
 {
-    if (keep || !done || TheInstallParams().noRollback)
-        return;
-    try {
-        ConsoleLine("Rollback: removing previously created shortcut " + ToConsoleText(m_shortcutFile));
-        if (DeleteFileA(m_shortcutFile.c_str()))
-            return;
-        const std::string reason = WinErrorMessage(GetLastError());
-        ConsoleLine("Shortcut deletion failed: " + ToConsoleText(reason));
-        ShowErrorBoxIfInteractive("Unable to remove previously created '" + m_shortcutFile + "'.\nReason: " + reason +
-                                      "\n" + "The shortcut will be scheduled for removal on reboot.",
-                                  "Shortcut Removal Failed");
-        ConsoleLine("Scheduling remove shortcut on reboot");
-        if (!ScheduleDeleteOnReboot(m_shortcutFile))
-            ConsoleLine("Scheduling remove shortcut failed");
-    } catch (...) {
-    }
+    RollBack([this] {
+        RemovalTexts texts;
+        texts.rollbackLine = "Rollback: removing previously created shortcut " + ToConsoleText(m_shortcutFile);
+        texts.failureLine = "Shortcut deletion failed: ";
+        texts.boxNote = "The shortcut will be scheduled for removal on reboot.";
+        texts.boxCaption = "Shortcut Removal Failed";
+        texts.schedulingLine = "Scheduling remove shortcut on reboot";
+        texts.schedulingFailedLine = "Scheduling remove shortcut failed";
+        RemoveOrScheduleOnReboot(m_transaction.Params(), RemovalKind::File, m_shortcutFile, texts);
+    });
 }
 
 void ShortcutGroup::Add(const ShortcutSpec& shortcut)
 {
     // Room first: once the shortcut is made, taking it must not fail.
     m_steps.reserve(m_steps.size() + 1);
-    m_steps.push_back(std::make_unique<ShortcutStep>(shortcut));
-}
-
-void ShortcutGroup::Keep()
-{
-    for (const std::unique_ptr<ShortcutStep>& step : m_steps)
-        step->Keep();
+    m_steps.push_back(std::make_unique<ShortcutStep>(*m_transaction, shortcut));
 }
 
 void ShortcutGroup::UndoInCreationOrder()

@@ -1,7 +1,5 @@
 #include "transaction/UninstallParam.h"
 
-#include "context/InstallParams.h"
-
 // The uninstaller splits the string at the double quotes, so the value goes in
 // untouched: escaping anything would change the paths it replays.
 std::string UninstallToken(const std::string& name, const std::string& value)
@@ -14,9 +12,4 @@ std::string UninstallToken(const std::string& name, const std::string& value)
     token += value;
     token += '"';
     return token;
-}
-
-void AppendUninstallParam(const std::string& name, const std::string& value)
-{
-    TheInstallParams().uninstallParam += UninstallToken(name, value);
 }

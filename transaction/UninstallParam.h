@@ -1,11 +1,8 @@
-// The uninstall-parameter string: tokens that the installed uninstaller replays.
+// The uninstall-parameter string: tokens that the installed uninstaller
+// replays. The string of a run is held by its Transaction.
 #pragma once
 
 #include <string>
 
-// Appends " \"-" + name + "=" + value + "\"" to the string of the run, the
-// value exactly as given.
-void AppendUninstallParam(const std::string& name, const std::string& value);
-
-// The token text alone, for tests and for the main sequence.
+// " \"-" + name + "=" + value + "\"", the value exactly as given.
 std::string UninstallToken(const std::string& name, const std::string& value);

@@ -1,9 +1,11 @@
 // Installation step: the site's entry under the Windows Uninstall key, which
 // lists the product among the installed programs and stores the
 // uninstall-parameter string ("UninstallParam") that the uninstaller replays.
-// The destructor deletes the entry unless the step was kept, -noRollback was
-// given, or the entry was never completely written.
+// The destructor deletes the entry while the transaction rolls back, unless
+// the entry was never completely written.
 #pragma once
+
+#include "transaction/Transaction.h"
 
 #include <functional>
 #include <string>
@@ -16,27 +18,23 @@ using RegistryStringWriter =
 // The writer of the installer: RiRavLib's WriteString.
 RegistryStringWriter MachineRegistryStringWriter();
 
-class UninstallerRegistrationStep {
+class UninstallerRegistrationStep : public TransactionStep {
 public:
-    // keyName is the site name. A registry failure goes through the failure
-    // policy (exit 113 when the installation stops).
-    UninstallerRegistrationStep(const std::string& keyName, const std::string& displayName,
+    // keyName is the site name; the uninstaller path and the install
+    // directory are the run's, and "UninstallParam" is the transaction's
+    // string once this step's own token is in it. A registry failure goes
+    // through the failure policy (exit 113 when the installation stops).
+    // Done() once every value is written.
+    UninstallerRegistrationStep(Transaction& transaction, const std::string& keyName, const std::string& displayName,
                                 const std::string& version);
     // With another writer, so that a failure in the middle of the entry can
     // be brought about.
-    UninstallerRegistrationStep(const std::string& keyName, const std::string& displayName,
+    UninstallerRegistrationStep(Transaction& transaction, const std::string& keyName, const std::string& displayName,
                                 const std::string& version, const RegistryStringWriter& writer);
     ~UninstallerRegistrationStep();
 
-    UninstallerRegistrationStep(const UninstallerRegistrationStep&) = delete;
-    UninstallerRegistrationStep& operator=(const UninstallerRegistrationStep&) = delete;
-
-    void Keep() { keep = true; }
     // Relative to HKEY_LOCAL_MACHINE.
     const std::string& KeyPath() const { return m_keyPath; }
-
-    bool keep = false;
-    bool done = false;  // every value written
 
 private:
     std::string m_keyPath;

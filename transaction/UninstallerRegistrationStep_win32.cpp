@@ -7,7 +7,6 @@
 #include "RiRavLib/WinError.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
-#include "transaction/UninstallParam.h"
 
 #include <windows.h>
 
@@ -20,20 +19,21 @@ RegistryStringWriter MachineRegistryStringWriter()
     };
 }
 
-UninstallerRegistrationStep::UninstallerRegistrationStep(const std::string& keyName,
+UninstallerRegistrationStep::UninstallerRegistrationStep(Transaction& transaction, const std::string& keyName,
                                                          const std::string& displayName,
                                                          const std::string& version)
-    : UninstallerRegistrationStep(keyName, displayName, version, MachineRegistryStringWriter())
+    : UninstallerRegistrationStep(transaction, keyName, displayName, version, MachineRegistryStringWriter())
 {
 }
 
-UninstallerRegistrationStep::UninstallerRegistrationStep(const std::string& keyName,
+UninstallerRegistrationStep::UninstallerRegistrationStep(Transaction& transaction, const std::string& keyName,
                                                          const std::string& displayName,
                                                          const std::string& version,
                                                          const RegistryStringWriter& write)
-    : m_keyPath(JoinPath("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", keyName))
+    : TransactionStep(transaction),
+      m_keyPath(JoinPath("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", keyName))
 {
-    const InstallParams& params = TheInstallParams();
+    const InstallParams& params = transaction.Params();
 
     // An entry left by an earlier installation of the site goes first, so
     // that none of its values outlives it. It has no subkeys.
@@ -45,12 +45,12 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(const std::string& keyN
         write(m_keyPath, "DisplayIcon", params.uninstallerPath);
         const std::string uninstallString = "\"" + params.uninstallerPath + "\" " + keyName + " ";
         // The stored string must remove this very entry.
-        AppendUninstallParam("delRegKey", "HKEY_LOCAL_MACHINE\\" + m_keyPath);
+        transaction.AppendUninstallParam("delRegKey", "HKEY_LOCAL_MACHINE\\" + m_keyPath);
         write(m_keyPath, "UninstallString", uninstallString);
-        write(m_keyPath, "UninstallParam", params.uninstallParam);
+        write(m_keyPath, "UninstallParam", transaction.UninstallParam());
         write(m_keyPath, "InstallDir", params.installDir);
         write(m_keyPath, "Version", version);
-        done = true;
+        m_done = true;
     } catch (const std::exception& e) {
         const std::string reason = e.what();
         FailureMessages messages;
@@ -61,11 +61,11 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(const std::string& keyN
         messages.warningLine = "Warning: uninstaller registration failed: " + ToConsoleText(reason);
         messages.abortLine = "Uninstaller registration failed: " + ToConsoleText(reason) + ", aborting";
         try {
-            FailurePolicy(messages, 113);
+            FailurePolicy(params, messages, 113);
         } catch (const SilentExit&) {
             // The installation ends here and every older step rolls back; a
             // half-written entry would list a product that is not installed.
-            if (!params.noRollback)
+            if (transaction.RollsBack())
                 RegDeleteKeyA(HKEY_LOCAL_MACHINE, m_keyPath.c_str());
             throw;
         }
@@ -74,17 +74,15 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(const std::string& keyN
 
 UninstallerRegistrationStep::~UninstallerRegistrationStep()
 {
-    if (keep || !done || TheInstallParams().noRollback)
-        return;
-    try {
+    RollBack([this] {
         ConsoleLine("Rollback: unregistering uninstaller");
         LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, m_keyPath.c_str());
         if (result == ERROR_SUCCESS)
             return;
         const std::string reason = WinErrorMessage(static_cast<unsigned long>(result));
         ConsoleLine("Uninstaller unregistration failed: " + ToConsoleText(reason));
-        ShowErrorBoxIfInteractive("Unable to unregister previously registered uninstaller.\nReason: " + reason,
+        ShowErrorBoxIfInteractive(m_transaction.Params(),
+                                  "Unable to unregister previously registered uninstaller.\nReason: " + reason,
                                   "Uninstaller Unregistration Failed");
-    } catch (...) {
-    }
+    });
 }

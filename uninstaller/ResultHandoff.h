@@ -11,7 +11,8 @@
 
 class ResultHandoff {
 public:
-    // A new, inheritable pair. Throws InstallError when either cannot be made.
+    // A new, inheritable pair, the section holding kNoUninstallResult until a
+    // result is written. Throws InstallError when either cannot be made.
     ResultHandoff();
     // The pair named on the command line (handle values in hexadecimal),
     // inherited from the starting process; not closed by this object.
@@ -28,8 +29,10 @@ public:
     // not be written.
     bool Deliver(unsigned long result);
 
-    // Waits for the event or for the process to end, whichever comes first;
-    // a process that ended without signalling delivers its exit code.
+    // Waits for the event or for the process to end, whichever comes first,
+    // and returns the result written. Throws InstallError when the process
+    // ended without signalling (its exit code is no result: it may have been
+    // ended from outside) or signalled without writing.
     unsigned long Await(HANDLE process);
 
 private:

@@ -5,6 +5,7 @@
 #include "context/Process.h"
 
 #include <cstdint>
+#include <string>
 
 ResultHandoff::ResultHandoff() : m_owned(true)
 {
@@ -17,6 +18,17 @@ ResultHandoff::ResultHandoff() : m_owned(true)
         const DWORD error = GetLastError();
         CloseHandle(m_section);
         throw InstallError("CreateEvent() failed: " + DescribeWindowsError(error));
+    }
+    // A section nobody writes must not read as a result of 0, success.
+    if (void* view = MapViewOfFile(m_section, FILE_MAP_WRITE, 0, 0, 4)) {
+        const DWORD none = kNoUninstallResult;
+        CopyMemory(view, &none, sizeof none);
+        UnmapViewOfFile(view);
+    } else {
+        const DWORD error = GetLastError();
+        CloseHandle(m_event);
+        CloseHandle(m_section);
+        throw InstallError("MapViewOfFile() failed: " + DescribeWindowsError(error));
     }
 }
 
@@ -54,17 +66,19 @@ unsigned long ResultHandoff::Await(HANDLE process)
     HANDLE both[2] = {m_event, process};
     const DWORD signalled = WaitForMultipleObjects(2, both, FALSE, INFINITE);
     if (signalled == WAIT_OBJECT_0) {
-        DWORD value = 0;
+        DWORD value = kNoUninstallResult;
         if (const void* view = MapViewOfFile(m_section, FILE_MAP_READ, 0, 0, 4)) {
             CopyMemory(&value, view, sizeof value);
             UnmapViewOfFile(view);
         }
+        if (value == kNoUninstallResult)
+            throw InstallError("the relaunched copy signalled its end without writing a result");
         return value;
     }
     DWORD code = 0;
-    if (!GetExitCodeProcess(process, &code))
-        code = 13;
-    return code;
+    GetExitCodeProcess(process, &code);
+    throw InstallError("the relaunched copy ended without reporting a result (exit code " + std::to_string(code) +
+                       ")");
 }
 
 bool ParseHandleValue(const std::string& text, HANDLE& handle)

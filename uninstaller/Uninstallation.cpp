@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-const char* const MakerKeyPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane";
-
 namespace {
 
 const char* const kClassesKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\";
@@ -160,10 +158,10 @@ UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, c
             associationKeys.push_back(kClassesKey + extension);
     }
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
-        if (it->kind == UninstallActionKind::ShareResources) {
-            plan.sharedWith.push_back(it->value);
+        // What the default site shares with the maker's other products
+        // lives under the maker's key, which stays.
+        if (it->kind == UninstallActionKind::ShareResources)
             continue;
-        }
         if (it->kind == UninstallActionKind::RegistryKey) {
             if (EqualsIgnoreCase(it->value, entryKey))
                 continue;
@@ -174,7 +172,6 @@ UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, c
         }
         plan.actions.push_back(*it);
     }
-    std::reverse(plan.sharedWith.begin(), plan.sharedWith.end());
     plan.entryKey = entryKey;
     return plan;
 }
@@ -190,24 +187,5 @@ int RunUninstallation(const UninstallPlan& plan, UninstallSystem& system,
         return UninstallPartlyFailed;
     }
     run.Do({UninstallActionKind::RegistryKey, plan.entryKey});
-    if (run.failed())
-        return UninstallPartlyFailed;
-
-    if (plan.sharedWith.empty() || !system.KeyExists(MakerKeyPath))
-        return UninstallSucceeded;
-    for (const std::string& companion : plan.sharedWith) {
-        if (system.KeyExists(std::string(MakerKeyPath) + "\\" + companion)) {
-            report(std::string("Keeping ") + MakerKeyPath + ": shared with " + companion);
-            return UninstallSucceeded;
-        }
-    }
-    if (!system.InstalledSites().empty() || !system.KeyIsEmpty(MakerKeyPath))
-        return UninstallSucceeded;
-    // The installation itself is gone by now: a maker's key that stays is
-    // reported, but is no reason to run the uninstaller again.
-    report(std::string("Removing registry key ") + MakerKeyPath);
-    const UninstallSystem::Outcome outcome = system.DeleteRegistryKey(MakerKeyPath);
-    if (outcome.removal == UninstallSystem::Removal::Failed)
-        report(std::string("Removing registry key ") + MakerKeyPath + " failed: " + outcome.reason);
-    return UninstallSucceeded;
+    return run.failed() ? UninstallPartlyFailed : UninstallSucceeded;
 }

@@ -9,6 +9,11 @@
 // failed uninstallation can be run again; and the settings-file association
 // is taken away only while the extension still names the installation's
 // ProgID, since another program may have taken the extension since.
+//
+// The maker's key (HKEY_LOCAL_MACHINE\SOFTWARE\Corvane) is never touched:
+// every installation makes sure of it and of its access list, the maker's
+// other products keep their keys under it, and an installer replacing a
+// site runs the old site's uninstaller right after it has set the key up.
 #pragma once
 
 #include "uninstaller/InstallationScope.h"
@@ -54,21 +59,11 @@ public:
     // Runs the executable's own unregistration; reason on failure.
     virtual Outcome UnregisterService(const std::string& executable) = 0;
     virtual Outcome UnregisterComServer(const std::string& dll) = 0;
-    // For the maker's key: does a key exist, and does it hold nothing (no
-    // values, no subkeys)?
-    virtual bool KeyExists(const std::string& path) = 0;
-    virtual bool KeyIsEmpty(const std::string& path) = 0;
-    // The names of the sites that still have an Uninstall entry.
-    virtual std::vector<std::string> InstalledSites() = 0;
 };
-
-// The maker's key, which every installation creates and none records.
-extern const char* const MakerKeyPath;  // "HKEY_LOCAL_MACHINE\SOFTWARE\Corvane"
 
 struct UninstallPlan {
     std::vector<UninstallAction> actions;  // in the order they run
     std::string entryKey;                  // the site's Uninstall entry, removed last
-    std::vector<std::string> sharedWith;   // companion products named by -shareResWith
     // What the actions may touch; an action outside it is refused (a line
     // naming it, result 13, the entry kept). Left empty, nothing is in it.
     InstallationScope scope;
@@ -82,12 +77,5 @@ UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, c
 // as written + ": " + the reason, and it counts as a failure.
 // Returns UninstallSucceeded, or UninstallPartlyFailed when anything could
 // not be undone (the rest is still undone, and the entry is kept).
-//
-// A plan that shares the maker's resources with companion products (the
-// default site's) also takes care of the maker's key once the entry is gone:
-// it stays while a companion has its key under it or a site of the product is
-// still installed, and it stays when anything else was stored in it; an empty
-// key that nothing uses any more is removed, so that the last uninstallation
-// leaves the machine as it was before the first installation.
 int RunUninstallation(const UninstallPlan& plan, UninstallSystem& system,
                       const std::function<void(const std::string& line)>& report);

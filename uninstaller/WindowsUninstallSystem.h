@@ -26,9 +26,6 @@ public:
     bool FileExists(const std::string& path) override;
     Outcome UnregisterService(const std::string& executable) override;
     Outcome UnregisterComServer(const std::string& dll) override;
-    bool KeyExists(const std::string& path) override;
-    bool KeyIsEmpty(const std::string& path) override;
-    std::vector<std::string> InstalledSites() override;
 
 private:
     bool IsDeferred(const std::string& path) const;

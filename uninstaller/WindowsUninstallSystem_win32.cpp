@@ -4,7 +4,6 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
-#include "context/Sites.h"
 #include "transaction/ComServerStep.h"
 #include "transaction/RebootDeletion.h"
 #include "transaction/ServiceStep.h"
@@ -34,6 +33,17 @@ Outcome RemoveAtReboot(const std::string& path, DWORD error)
     if (ScheduleDeleteOnReboot(path))
         return {Removal::AtReboot, ""};
     return Failed(DescribeWindowsError(error) + " (scheduling the deletion on reboot failed too)");
+}
+
+bool KeyExists(const std::string& path)
+{
+    try {
+        RegistryKey key;
+        key.OpenKey(path, KEY_READ);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -141,26 +151,6 @@ Outcome WindowsUninstallSystem::UnregisterComServer(const std::string& dll)
     }
 }
 
-bool WindowsUninstallSystem::KeyExists(const std::string& path)
-{
-    try {
-        RegistryKey key;
-        key.OpenKey(path, KEY_READ);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-bool WindowsUninstallSystem::KeyIsEmpty(const std::string& path)
-{
-    try {
-        return EnumSubKeys(path).empty() && EnumValues(path).empty();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 bool WindowsUninstallSystem::IsDeferred(const std::string& path) const
 {
     for (const std::string& deferred : m_deferred) {
@@ -192,12 +182,4 @@ void WindowsUninstallSystem::FinishDeferred(void* holdingProcess)
             ScheduleDeleteOnReboot(path);
     }
     m_deferred.clear();
-}
-
-std::vector<std::string> WindowsUninstallSystem::InstalledSites()
-{
-    std::vector<std::string> names;
-    for (const SiteInfo& site : ListSites("Vantrel"))
-        names.push_back(site.name);
-    return names;
 }

@@ -1,8 +1,10 @@
 // uninst.exe: removes one site of the product by replaying, in reverse, what
 // its installation recorded in the site's Uninstall entry.
 //
-//   uninst.exe "<site>" [-unat] [-result=<hex> -done=<hex>]
+//   uninst.exe <site> [-unat] [-result=<hex> -done=<hex>]
 //
+// The site is the whole text before the options, blanks included, or the
+// quoted first argument (SiteArgument.h).
 // Without -unat it asks once before removing anything and shows the outcome
 // in a box; every action is also one line on standard output. Results: 0
 // removed; 12 the uninstallation information could not be loaded; 13 the
@@ -18,6 +20,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@
 #include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
+#include "RiRavLib/StructuredException.h"
+#include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/CmdLine.h"
 #include "context/HeldTemporaryCopy.h"
@@ -35,6 +40,7 @@
 #include "duriv/DllSearchPath.h"
 #include "transaction/RebootDeletion.h"
 #include "uninstaller/ResultHandoff.h"
+#include "uninstaller/SiteArgument.h"
 #include "uninstaller/UninstallParamReader.h"
 #include "uninstaller/Uninstallation.h"
 #include "uninstaller/WindowsUninstallSystem.h"
@@ -72,18 +78,34 @@ std::string FullPath(const std::string& path)
 {
     char full[MAX_PATH * 2];
     const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    std::string result = (length > 0 && length < sizeof full) ? std::string(full, length) : path;
-    while (result.size() > 3 && result.back() == '\\')
-        result.pop_back();
-    return result;
+    return WithoutTrailingBackslashes((length > 0 && length < sizeof full) ? std::string(full, length) : path);
+}
+
+std::string SiteKeyPath(const std::string& site)
+{
+    return std::string("HKEY_LOCAL_MACHINE\\") + UninstallKeyPath + "\\" + site;
+}
+
+bool SiteEntryExists(const std::string& site)
+{
+    if (site.empty() || HasPathSeparator(site))
+        return false;
+    try {
+        RegistryKey key;
+        key.OpenKey(SiteKeyPath(site), KEY_READ);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 Options ReadOptions()
 {
-    CmdLine line(GetCommandLineW(), CmdLine::BackslashEscapes | CmdLine::DoubledQuoteEscapes | CmdLine::SlashOptions);
+    const UninstallerArguments arguments = SplitUninstallerArguments(AnsiFromWide(GetCommandLineW()), SiteEntryExists);
+    CmdLine line("uninst.exe " + arguments.options,
+                 CmdLine::BackslashEscapes | CmdLine::DoubledQuoteEscapes | CmdLine::SlashOptions);
     Options options;
-    if (line.positionalCount() > 1)
-        options.site = line.positional(1, true);
+    options.site = arguments.site;
     options.unattended = line.hasFlag("unat", true);
     std::string starter;
     if (line.getValue("tempCopy", starter, true)) {
@@ -107,10 +129,10 @@ SiteEntry LoadSiteEntry(const std::string& site)
 {
     if (site.empty())
         throw InstallError("no site named on the command line");
-    if (site.find_first_of("\\/") != std::string::npos)
+    if (HasPathSeparator(site))
         throw InstallError("'" + site + "' is not the name of a site");
     SiteEntry entry;
-    entry.keyPath = std::string("HKEY_LOCAL_MACHINE\\") + UninstallKeyPath + "\\" + site;
+    entry.keyPath = SiteKeyPath(site);
     try {
         entry.uninstallParam = ReadString(entry.keyPath, "UninstallParam", false);
     } catch (const std::exception& e) {
@@ -253,7 +275,12 @@ int Work(const Options& options, WindowsUninstallSystem& system)
         }
         ResultHandoff handoff;
         HANDLE copy = StartTempCopy(options, handoff, " -starterWaits");
-        const int result = static_cast<int>(handoff.Await(copy));
+        int result = UninstallPartlyFailed;
+        try {
+            result = static_cast<int>(handoff.Await(copy));
+        } catch (const InstallError& e) {
+            ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
+        }
         CloseHandle(copy);
         ShowOutcome(options, entry, result);
         return result;
@@ -276,6 +303,19 @@ void FinishDeferred(const Options& options, WindowsUninstallSystem& system)
     CloseHandle(options.starter);
 }
 
+// The result channel of a relaunched copy, for the last resort: whoever
+// waits learns of a fault that ends the copy (UninstallPartlyFailed) instead
+// of waiting for a result that never comes.
+ResultHandoff* g_waitingForResult = nullptr;
+
+void ReportLastResort(const char* what)
+{
+    ConsoleLine(std::string("Uninstallation failed: ") +
+                (what != nullptr ? ToConsoleText(what) : std::string("unrecognized exception")));
+    if (g_waitingForResult)
+        g_waitingForResult->Deliver(UninstallPartlyFailed);
+}
+
 int Run()
 {
     const Options options = ReadOptions();
@@ -285,6 +325,11 @@ int Run()
 
     // The relaunched copy: whatever happens, whoever waits gets a result,
     // and the copy's own file goes at the next start.
+    std::unique_ptr<ResultHandoff> handoff;
+    if (options.resultSection) {
+        handoff = std::make_unique<ResultHandoff>(options.resultSection, options.doneEvent);
+        g_waitingForResult = handoff.get();
+    }
     int result = UninstallPartlyFailed;
     try {
         result = Work(options, system);
@@ -299,9 +344,9 @@ int Run()
     // result itself ends only after it, so then the result goes first.
     if (!options.starterWaits)
         FinishDeferred(options, system);
-    if (options.resultSection) {
-        ResultHandoff handoff(options.resultSection, options.doneEvent);
-        handoff.Deliver(static_cast<unsigned long>(result));
+    if (handoff) {
+        g_waitingForResult = nullptr;
+        handoff->Deliver(static_cast<unsigned long>(result));
     }
     if (options.starterWaits)
         FinishDeferred(options, system);
@@ -317,6 +362,8 @@ int main()
     RestrictDllSearchToSystemDirectory();
     try {
         InstallNewHandler();
+        InstallStructuredExceptionTranslator();
+        InstallLastResort(&ReportLastResort, UninstallPartlyFailed);
         return Run();
     } catch (const std::exception& e) {
         ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));

@@ -1,6 +1,7 @@
 #include "context/InstallParams.h"
 
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/HostCodePage.h"
 #include "RiRavLib/Path.h"
 #include "context/CmdLine.h"
 #include "context/InstallEnvironment.h"
@@ -206,11 +207,34 @@ TEST_F(Parsing, RelativeDirectoryIsResolvedBeforeItsSiteIsDerived)
     EXPECT_EQ(env.listCalls, 0);  // a given directory needs no site list
 }
 
-TEST(InstallParamsGlobals, OneObjectAndOneSiteNameForTheRun)
+// On a Japanese system (code page 932) "\x83\x5C" is one character whose
+// second byte is that of a backslash: a site name like any other.
+TEST_F(Parsing, DoubleByteSiteNamesAreNoSeparators)
 {
-    EXPECT_EQ(&TheInstallParams(), &TheInstallParams());
-    CurrentSiteName() = "Vantrel-Lab";
-    EXPECT_EQ(CurrentSiteName(), "Vantrel-Lab");
+    ScopedHostAnsiCodePage codePage(932);
+    env.sites.push_back({"Vantrel-\x83\x41", "E:\\\x95\x5C\\Vantrel-\x83\x41", "4.10"});
+    const struct {
+        const char* text;
+        const char* dir;  // nullptr: refused
+    } cases[] = {
+        {"-site=Vantrel-\x83\x5C", "C:\\Program Files\\Vantrel-\x83\x5C"},
+        {"-installDir=D:\\\x95\x5C\\Vantrel-\x83\x5C -site=Vantrel-\x83\x5C", "D:\\\x95\x5C\\Vantrel-\x83\x5C"},
+        // An existing site's directory; the other character is a new site.
+        {"-site=Vantrel-\x83\x41", "E:\\\x95\x5C\\Vantrel-\x83\x41"},
+        {"-site=Vantrel-\x83\x61", "C:\\Program Files\\Vantrel-\x83\x61"},
+        {"-site=Vantrel-\x83\x5C\\x", nullptr},
+    };
+    for (const auto& c : cases) {
+        CmdLine line(std::string("setup.exe ") + c.text, 7);
+        InstallParams params;
+        params.attach(line);
+        if (!c.dir) {
+            EXPECT_THROW(params.parse("Vantrel", env), CmdLine::Err) << c.text;
+            continue;
+        }
+        ASSERT_NO_THROW(params.parse("Vantrel", env)) << c.text;
+        EXPECT_EQ(params.installDir, c.dir) << c.text;
+    }
 }
 
 }  // namespace

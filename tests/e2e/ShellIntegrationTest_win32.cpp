@@ -297,6 +297,40 @@ TEST_F(ShellIntegration, WithoutAnAdministrativeToolsFolderOnlyTwoShortcuts)
     EXPECT_EQ(std::string::npos, param.find(adminShortcut_)) << param;
 }
 
+// Without the shell's answer and without either "Programs" entry, the
+// system names no Start-menu folder. The installation stops (with -force
+// too) and rolls back, and nothing is made in the current directory, where
+// the folder's name alone would otherwise have put it.
+TEST_F(ShellIntegration, WithoutAStartMenuFolderNothingIsCreatedInTheCurrentDirectory)
+{
+    UseDirectory("ShellNoStartMenu", "Vantrel-ShellNoMenu", "Vantrel-ShellNoMenu");
+    const std::string workDir = e2e::ScratchDir("ShellNoStartMenuCwd");
+    const e2e::Snapshot before = Machine();
+    const e2e::Snapshot emptyWorkDir = e2e::TakeSnapshot({workDir}, {});
+    for (const char* force : {"", " -force"}) {
+        RunResult r;
+        {
+            ScopedRegistryValue oldBrowser(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Internet Explorer", "Version",
+                                           std::string("4.70.1300"));
+            ScopedRegistryValue noPrograms(HKEY_CURRENT_USER,
+                                           "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                           "Programs", std::nullopt);
+            ScopedRegistryValue noUserPrograms(
+                HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                "Programs", std::nullopt);
+            r = e2e::RunCommandLine("\"" + e2e::InstallerPath() + "\" -installDir=\"" + dir_ + "\" -acceptEULA" + force,
+                                    workDir);
+        }
+        EXPECT_EQ(102u, r.exitCode) << r.out;
+        EXPECT_TRUE(HasLine(r, "Unable to create target directory 'Corvane " + site_ +
+                                   "': Not a full path: the system gave no folder to create it in"))
+            << r.out;
+        EXPECT_EQ("", e2e::Differences(emptyWorkDir, e2e::TakeSnapshot({workDir}, {}))) << "in the current directory";
+        EXPECT_EQ("", e2e::Differences(before, Machine())) << r.out;
+    }
+    e2e::RemoveTree(workDir);
+}
+
 // The ProgID key refuses its values, after the extension key was already
 // rewritten. Without -force the installation stops, and the extension gets
 // its earlier association back (or loses the key it did not have).

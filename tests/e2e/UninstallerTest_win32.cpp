@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include "product/CfgManipClass.h"
 #include "tests/e2e/Harness_win32.h"
@@ -156,6 +157,38 @@ protected:
     std::string root_;
     std::vector<Site> sites_;
 };
+
+// An environment variable of this process (and so of what it starts) for
+// the object's lifetime.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name)
+    {
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~ScopedEnvironment() { SetEnvironmentVariableA(m_name, nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+};
+
+// The process that started the sample server running from the folder: the
+// uninstaller's relaunched copy, while it unregisters the service.
+DWORD StarterOfSampleServer()
+{
+    DWORD starter = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (lstrcmpiA(entry.szExeFile, "Vantrel.exe") == 0)
+            starter = entry.th32ParentProcessID;
+    }
+    CloseHandle(snapshot);
+    return starter;
+}
 
 bool HasLine(const RunResult& r, const std::string& text)
 {
@@ -380,6 +413,93 @@ TEST_F(Uninstaller, InteractiveNoRemovesNothingAndYesRemovesAllAndShowsTheOutcom
         EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
         EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
     }
+}
+
+// The copy that was to report the old site's removal ends without reporting
+// while it unregisters the service: ended from outside (with exit code 0, as
+// if it had succeeded), or by a fault in a thread of its own that no handler
+// of its code sees. Either way the installer stops with 107 in bounded time
+// with nothing of the new installation done, and the old site's entry stays
+// for a second removal, which finishes.
+TEST_F(Uninstaller, ACopyThatEndsWithoutReportingFailsTheUpgradeInBoundedTime)
+{
+    const struct {
+        const char* site;
+        bool fault;
+        const char* lastLine;
+    } cases[] = {
+        {"Vantrel-EndedFromOutside", false,
+         "The uninstaller's relaunched copy ended without reporting a result"
+         " (use /Force flag to override uninstallation failure); aborting"},
+        {"Vantrel-Faulted", true,
+         "Uninstaller failed with error code 13: Uninstallation failed partally or completely"
+         " (use /Force flag to override uninstallation failure); aborting"},
+    };
+    for (const auto& c : cases) {
+        const Site site = UseSite(c.site);
+        Install(site);
+        const std::string events = "VantrelE2E-" + std::to_string(GetCurrentProcessId()) + "-" + c.site;
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, (events + "-ready").c_str());
+        HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, (events + "-gate").c_str());
+        ScopedEnvironment readyName("VANTREL_SAMPLE_UNREG_READY", events + "-ready");
+        ScopedEnvironment gateName("VANTREL_SAMPLE_UNREG_GATE", events + "-gate");
+
+        const DWORD start = GetTickCount();
+        e2e::Background installer(e2e::InstallerPath(), "-installDir=\"" + site.dir + "\" -acceptEULA");
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 60000)) << c.site;
+        HANDLE copy = OpenProcess(PROCESS_ALL_ACCESS, FALSE, StarterOfSampleServer());
+        ASSERT_NE(nullptr, copy) << c.site;
+        if (c.fault) {
+            // A thread that starts at an address where nothing is mapped.
+            HANDLE thread = CreateRemoteThread(copy, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(0x10),
+                                               nullptr, 0, nullptr);
+            ASSERT_NE(nullptr, thread) << c.site;
+            CloseHandle(thread);
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(copy, 30000)) << c.site;
+        } else {
+            ASSERT_TRUE(TerminateProcess(copy, 0)) << c.site;
+            WaitForSingleObject(copy, 30000);
+        }
+        CloseHandle(copy);
+        SetEvent(gate);
+        const RunResult r = installer.Finish();
+        EXPECT_LT(GetTickCount() - start, 60000u) << c.site;
+        CloseHandle(ready);
+        CloseHandle(gate);
+
+        EXPECT_EQ(107u, r.exitCode) << r.out;
+        // The removal comes before every step: its failure is the last line.
+        const std::vector<std::string> lines = r.OutLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(c.lastLine, lines.back()) << r.out;
+        if (c.fault)
+            EXPECT_TRUE(HasLine(r, "Uninstallation failed: EXCEPTION_ACCESS_VIOLATION")) << r.out;
+        EXPECT_TRUE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+    }
+    // The entries tell a copy of the uninstaller what is left to do.
+    for (const auto& c : cases) {
+        const RunResult r = e2e::Run(e2e::BuildPath("uninst.exe"), std::string("\"") + c.site + "\" -unat");
+        EXPECT_EQ(0u, r.exitCode) << r.out;
+        EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + c.site));
+        EXPECT_TRUE(ServicesUnder(root_ + "\\" + c.site).empty());
+    }
+}
+
+// An upgrade of the default site runs the old uninstaller right after it has
+// made sure of the maker's key; the key stays, and so it does after the
+// removal of the last site.
+TEST_F(Uninstaller, TheMakersKeyOutlivesAnUpgradeAndTheLastRemoval)
+{
+    const std::string makerKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane";
+    const Site site = UseSite("Corvane Vantrel");
+    Install(site);
+    RunResult r = e2e::RunInstaller("-installDir=\"" + site.dir + "\" -acceptEULA");
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::RegKeyExists(makerKey));
+    r = RunRegistered(site, " -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
+    EXPECT_TRUE(e2e::RegKeyExists(makerKey));
 }
 
 }  // namespace

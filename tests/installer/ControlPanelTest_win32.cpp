@@ -13,7 +13,6 @@ protected:
         ASSERT_TRUE(CreateDirectoryA(installDir_.c_str(), nullptr));
         log_ = Path("command.txt");
         SetEnvironmentVariableA("VANTREL_TEST_COMMAND_LOG", log_.c_str());
-        TheInstallParams().installDir = installDir_;
     }
     void TearDown() override
     {
@@ -35,13 +34,13 @@ protected:
 TEST_F(LaunchControlPanelTest, StartsTheInstalledControlPanelForItsFirstRun)
 {
     ASSERT_TRUE(CopyFileA(COMMAND_LINE_RECORDER_EXE, (installDir_ + "\\hostctrl.exe").c_str(), FALSE));
-    LaunchControlPanel();
+    LaunchControlPanel(installDir_);
     EXPECT_EQ("\"" + installDir_ + "\\hostctrl.exe\" -FirstTime", WaitForLog());
 }
 
 TEST_F(LaunchControlPanelTest, MissingControlPanelIsNoFailure)
 {
-    EXPECT_NO_THROW(LaunchControlPanel());
+    EXPECT_NO_THROW(LaunchControlPanel(installDir_));
     Sleep(500);
     EXPECT_FALSE(Exists(log_));
 }

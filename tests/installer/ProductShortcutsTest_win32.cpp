@@ -21,15 +21,9 @@ protected:
             ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
         WriteFile(dir_ + "\\hostctrl.exe", "MZ");
         WriteFile(dir_ + "\\uninst.exe", "MZ");
-        TheInstallParams().installDir = dir_;
-        TheInstallParams().uninstallerPath = dir_ + "\\uninst.exe";
-        previousSite_ = CurrentSiteName();
-        CurrentSiteName() = "Vantrel-Lab";
-    }
-    void TearDown() override
-    {
-        CurrentSiteName() = previousSite_;
-        ScratchDirTest::TearDown();
+        params.installDir = dir_;
+        params.uninstallerPath = dir_ + "\\uninst.exe";
+        params.siteName = "Vantrel-Lab";
     }
 
     std::string Rollback(const std::string& path) const
@@ -37,7 +31,7 @@ protected:
         return "Rollback: removing previously created shortcut " + path;
     }
 
-    std::string menu_, admin_, dir_, previousSite_;
+    std::string menu_, admin_, dir_;
 };
 
 TEST_F(CreateProductShortcutsTest, ThreeShortcutsMadeAndUndoneInTheirOrder)
@@ -47,11 +41,11 @@ TEST_F(CreateProductShortcutsTest, ThreeShortcutsMadeAndUndoneInTheirOrder)
     const std::string third = admin_ + "\\Vantrel-Lab Control Panel.lnk";
     std::unique_ptr<ShortcutGroup> group;
     Lines lines =
-        OutputLines([&] { group = std::make_unique<ShortcutGroup>(CreateProductShortcuts(menu_, admin_)); });
+        OutputLines([&] { group = std::make_unique<ShortcutGroup>(CreateProductShortcuts(transaction, menu_, admin_)); });
     EXPECT_EQ((Lines{"Creating shortcut " + first, "Creating shortcut " + second, "Creating shortcut " + third}),
               lines);
     EXPECT_EQ(" \"-delFile=" + first + "\" \"-delFile=" + second + "\" \"-delFile=" + third + "\"",
-              TheInstallParams().uninstallParam);
+              transaction.UninstallParam());
 
     const struct {
         std::string file, target, arguments, description;
@@ -80,14 +74,14 @@ TEST_F(CreateProductShortcutsTest, ThreeShortcutsMadeAndUndoneInTheirOrder)
 TEST_F(CreateProductShortcutsTest, WithoutAdministrativeToolsTwoShortcuts)
 {
     std::unique_ptr<ShortcutGroup> group;
-    OutputLines([&] { group = std::make_unique<ShortcutGroup>(CreateProductShortcuts(menu_, "")); });
+    OutputLines([&] { group = std::make_unique<ShortcutGroup>(CreateProductShortcuts(transaction, menu_, "")); });
     ASSERT_EQ(2u, group->Steps().size());
     EXPECT_TRUE(Exists(menu_ + "\\Vantrel-Lab Control Panel.lnk"));
     EXPECT_TRUE(Exists(menu_ + "\\Uninstall Vantrel-Lab.lnk"));
     EXPECT_EQ(" \"-delFile=" + menu_ + "\\Vantrel-Lab Control Panel.lnk\" \"-delFile=" + menu_ +
                   "\\Uninstall Vantrel-Lab.lnk\"",
-              TheInstallParams().uninstallParam);
-    group->Keep();
+              transaction.UninstallParam());
+    transaction.Commit();
 }
 
 // The third shortcut cannot be saved and the installation stops: the two
@@ -96,7 +90,7 @@ TEST_F(CreateProductShortcutsTest, StoppingAtTheThirdUndoesTheFirstTwo)
 {
     const std::string third = admin_ + "\\Vantrel-Lab Control Panel.lnk";
     ASSERT_TRUE(CreateDirectoryA(third.c_str(), nullptr));
-    Outcome outcome = RunStep([&] { ShortcutGroup group = CreateProductShortcuts(menu_, admin_); });
+    Outcome outcome = RunStep([&] { ShortcutGroup group = CreateProductShortcuts(transaction, menu_, admin_); });
     EXPECT_EQ(105, outcome.exitCode);
     const std::string first = menu_ + "\\Vantrel-Lab Control Panel.lnk";
     const std::string second = menu_ + "\\Uninstall Vantrel-Lab.lnk";

@@ -20,8 +20,7 @@ struct Box {
 
 class StartupChecksTest : public ::testing::Test {
 protected:
-    void SetUp() override { TheInstallParams() = InstallParams{}; }
-    void TearDown() override { TheInstallParams() = InstallParams{}; }
+    InstallParams params;
 
     // Runs the check, answering boxes with `answer`; returns the exit code
     // it ended with, if any.
@@ -70,7 +69,7 @@ TEST_P(OsVersionTest, UnattendedWithAndWithoutForce)
     const VersionCase& c = GetParam();
     EXPECT_EQ(MeetsMinimumOsVersion(c.version), c.supported) << c.what;
 
-    std::optional<int> exitCode = Run([&] { CheckOsVersion(c.version); });
+    std::optional<int> exitCode = Run([&] { CheckOsVersion(params, c.version); });
     if (c.supported) {
         EXPECT_EQ(exitCode, std::nullopt) << c.what;
         EXPECT_EQ(output, "") << c.what;
@@ -81,8 +80,8 @@ TEST_P(OsVersionTest, UnattendedWithAndWithoutForce)
             << c.what;
     }
 
-    TheInstallParams().force = true;
-    exitCode = Run([&] { CheckOsVersion(c.version); });
+    params.force = true;
+    exitCode = Run([&] { CheckOsVersion(params, c.version); });
     EXPECT_EQ(exitCode, std::nullopt) << c.what;
     EXPECT_EQ(output, c.supported ? "" : "Warning: Vantrel requires Windows NT 4.0, or higher\n") << c.what;
     EXPECT_TRUE(boxes.empty()) << "unattended runs show no box";
@@ -101,26 +100,26 @@ INSTANTIATE_TEST_SUITE_P(Versions, OsVersionTest,
 
 TEST_F(StartupChecksTest, InteractiveOldVersionAsksWithNoAsDefault)
 {
-    TheInstallParams().interactive = true;
-    EXPECT_EQ(Run([] { CheckOsVersion(Version(2, 3, 51)); }, 6), std::nullopt);
+    params.interactive = true;
+    EXPECT_EQ(Run([&] { CheckOsVersion(params, Version(2, 3, 51)); }, 6), std::nullopt);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The minimum requirement for installing Vantrel is Windows NT 4.0.\n"
                              "Does your system meet Vantrel minimum requirements?");
     EXPECT_EQ(boxes[0].caption, "Unsupported OS Version Detected");
     EXPECT_EQ(boxes[0].style, 0x4u | 0x100u | 0x30u);  // MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING
 
-    EXPECT_EQ(Run([] { CheckOsVersion(Version(1, 4, 10)); }, 7), 130);
+    EXPECT_EQ(Run([&] { CheckOsVersion(params, Version(1, 4, 10)); }, 7), 130);
     EXPECT_EQ(output, "");
-    TheInstallParams().force = true;  // not an interactive option
-    EXPECT_EQ(Run([] { CheckOsVersion(Version(1, 4, 10)); }, 2), 130);
+    params.force = true;  // not an interactive option
+    EXPECT_EQ(Run([&] { CheckOsVersion(params, Version(1, 4, 10)); }, 2), 130);
 }
 
 TEST_F(StartupChecksTest, AdministratorPasses)
 {
     FakeToken token;
     token.tokenGroups = {"S-1-1-0", "S-1-5-32-544"};
-    TheInstallParams().interactive = true;
-    EXPECT_EQ(Run([&] { CheckAdministrator(token); }), std::nullopt);
+    params.interactive = true;
+    EXPECT_EQ(Run([&] { CheckAdministrator(params, token); }), std::nullopt);
     EXPECT_EQ(output, "");
     EXPECT_TRUE(boxes.empty());
 }
@@ -129,7 +128,7 @@ TEST_F(StartupChecksTest, TokenThatCannotBeReadCountsAsAdministrator)
 {
     FakeToken token;
     token.tokenFailure = "OpenProcessToken() failed: Access denied.";
-    EXPECT_EQ(Run([&] { CheckAdministrator(token); }), std::nullopt);
+    EXPECT_EQ(Run([&] { CheckAdministrator(params, token); }), std::nullopt);
     EXPECT_EQ(output, "");
 }
 
@@ -137,12 +136,12 @@ TEST_F(StartupChecksTest, NonAdministratorEndsWith131)
 {
     FakeToken token;
     token.tokenGroups = {"S-1-1-0", "S-1-5-32-547"};
-    EXPECT_EQ(Run([&] { CheckAdministrator(token); }), 131);
+    EXPECT_EQ(Run([&] { CheckAdministrator(params, token); }), 131);
     EXPECT_EQ(output, "This program must be run by a user with administrator privileges, aborting.\n");
     EXPECT_TRUE(boxes.empty());
 
-    TheInstallParams().interactive = true;
-    EXPECT_EQ(Run([&] { CheckAdministrator(token); }), 131);
+    params.interactive = true;
+    EXPECT_EQ(Run([&] { CheckAdministrator(params, token); }), 131);
     EXPECT_EQ(output, "This program must be run by a user with administrator privileges, aborting.\n");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "This program must be run by a user with administrator privileges.");

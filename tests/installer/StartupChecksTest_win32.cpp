@@ -14,8 +14,7 @@ namespace {
 // version: both checks pass on the real token and version.
 class StartupChecksTest : public ::testing::Test {
 protected:
-    void SetUp() override { TheInstallParams() = InstallParams{}; }
-    void TearDown() override { TheInstallParams() = InstallParams{}; }
+    InstallParams params;
 };
 
 TEST_F(StartupChecksTest, ProcessTokenIsReadThroughAdvapi32)
@@ -47,10 +46,10 @@ TEST_F(StartupChecksTest, ChecksPassOnTheRealSystem)
         ++boxes;
         return 0;
     });
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     ::testing::internal::CaptureStdout();
-    EXPECT_NO_THROW(CheckAdministrator());
-    EXPECT_NO_THROW(CheckOsVersion());
+    EXPECT_NO_THROW(CheckAdministrator(params));
+    EXPECT_NO_THROW(CheckOsVersion(params));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(boxes, 0);
 }

@@ -21,8 +21,7 @@ class UninstallExistingSiteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TheInstallParams() = InstallParams{};
-        CurrentSiteName() = kSite;
+        params.siteName = kSite;
         const std::string key = JoinPath(UninstallKeyPath, kSite);
         WriteString(HKEY_LOCAL_MACHINE, key, "Version", "4.10", false);
         // A program that is not there, in a folder that is.
@@ -37,8 +36,6 @@ protected:
             DeleteKey(HKEY_LOCAL_MACHINE, JoinPath(UninstallKeyPath, kSite), true);
         } catch (const std::exception&) {
         }
-        TheInstallParams() = InstallParams{};
-        CurrentSiteName().clear();
     }
 
     // The failure text: the launch error without its final dot.
@@ -49,16 +46,18 @@ protected:
             text.pop_back();
         return text;
     }
+
+    InstallParams params;
 };
 
 TEST_F(UninstallExistingSiteTest, InteractiveFailureAsksAndOnlyYesGoesOn)
 {
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     const Lines head{"Uninstalling the existing Vantrel-UnitExistingSite 4.10 installation", "",
                      "Warning: " + Failure()};
     {
         BoxRecorder no(IDNO);
-        Outcome outcome = RunStep([] { UninstallExistingSite(); });
+        Outcome outcome = RunStep([&] { UninstallExistingSite(params); });
         EXPECT_EQ(outcome.exitCode, 107);
         Lines expected = head;
         expected.push_back("Installation canceled by user (uninstallation failure)");
@@ -70,9 +69,9 @@ TEST_F(UninstallExistingSiteTest, InteractiveFailureAsksAndOnlyYesGoesOn)
     }
     {
         // -force is an unattended option: the interactive run still asks.
-        TheInstallParams().force = true;
+        params.force = true;
         BoxRecorder yes(IDYES);
-        Outcome outcome = RunStep([] { UninstallExistingSite(); });
+        Outcome outcome = RunStep([&] { UninstallExistingSite(params); });
         EXPECT_EQ(outcome.exitCode, -1);
         EXPECT_EQ(outcome.lines, head);
         EXPECT_EQ(yes.boxes.size(), 1u);
@@ -82,12 +81,12 @@ TEST_F(UninstallExistingSiteTest, InteractiveFailureAsksAndOnlyYesGoesOn)
 TEST_F(UninstallExistingSiteTest, UnattendedFailureNeverAsks)
 {
     BoxRecorder boxes(IDYES);
-    Outcome outcome = RunStep([] { UninstallExistingSite(); });
+    Outcome outcome = RunStep([&] { UninstallExistingSite(params); });
     EXPECT_EQ(outcome.exitCode, 107);
     EXPECT_EQ(outcome.lines.back(), Failure() + " (use /Force flag to override uninstallation failure); aborting");
 
-    TheInstallParams().force = true;
-    outcome = RunStep([] { UninstallExistingSite(); });
+    params.force = true;
+    outcome = RunStep([&] { UninstallExistingSite(params); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_EQ(outcome.lines.back(), "Warning: " + Failure());
     EXPECT_TRUE(boxes.boxes.empty());
@@ -97,7 +96,7 @@ TEST_F(UninstallExistingSiteTest, NoEntryNothingToDo)
 {
     DeleteKey(HKEY_LOCAL_MACHINE, JoinPath(UninstallKeyPath, kSite), true);
     BoxRecorder boxes(IDNO);
-    Outcome outcome = RunStep([] { UninstallExistingSite(); });
+    Outcome outcome = RunStep([&] { UninstallExistingSite(params); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_TRUE(outcome.lines.empty());
     EXPECT_TRUE(boxes.boxes.empty());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/HostCodePage.h"
 
 namespace {
 
@@ -255,6 +256,16 @@ TEST(PackageRecordParser, OrdinaryNamesAreInsideTheTarget) {
                              "sub\\.\\a.txt", "x\\...a"}) {
         EXPECT_TRUE(PackageRecordParser::IsNameInsideTarget(name)) << name;
     }
+}
+
+TEST(PackageRecordParser, DoubleByteNamesAreSplitAsTheSystemReadsThem) {
+    ScopedHostAnsiCodePage codePage(932);
+    // "\x95\x5C" is one character whose second byte is 0x5C: "表..", a
+    // folder name, not "\x95" followed by "..".
+    EXPECT_TRUE(PackageRecordParser::IsNameInsideTarget("\x95\x5C..\\a.txt"));
+    EXPECT_TRUE(PackageRecordParser::IsNameInsideTarget("doc\\\x83\x5C.txt"));
+    EXPECT_FALSE(PackageRecordParser::IsNameInsideTarget("\x95\x5C\\..\\..\\evil"));
+    EXPECT_FALSE(PackageRecordParser::IsNameInsideTarget("\x83\x5C/../../evil"));
 }
 
 TEST(PackageRecordParser, ResetStartsAFreshStream) {

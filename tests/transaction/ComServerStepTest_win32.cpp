@@ -51,15 +51,15 @@ protected:
 
 TEST_F(ComServerStepTest, RegistersTheClassAndRemovesItOnRollback)
 {
-    TheInstallParams().uninstallParam = "\"-shareResWith=Lanterrow\"";
+    transaction.AppendUninstallToken("\"-shareResWith=Lanterrow\"");
     std::unique_ptr<ComServerStep> step;
-    Outcome created = RunStep([&] { step = std::make_unique<ComServerStep>(m_dll); });
+    Outcome created = RunStep([&] { step = std::make_unique<ComServerStep>(transaction, m_dll); });
     EXPECT_EQ(created.exitCode, -1);
     EXPECT_EQ(created.lines, (Lines{"Registering server " + m_dll, "VantrelCfgManip.dll: DllRegisterServer " +
                                                                        std::string(GetCommandLineA())}));
-    EXPECT_TRUE(step->done);
-    EXPECT_FALSE(step->keep);
-    EXPECT_EQ(TheInstallParams().uninstallParam, "\"-shareResWith=Lanterrow\" \"-unregSvr=" + m_dll + "\"");
+    EXPECT_TRUE(step->Done());
+    EXPECT_TRUE(transaction.RollsBack());
+    EXPECT_EQ(transaction.UninstallParam(), "\"-shareResWith=Lanterrow\" \"-unregSvr=" + m_dll + "\"");
     EXPECT_EQ(RegisteredCfgManipServer(), m_dll);
     EXPECT_FALSE(Loaded(m_dll)) << "the server stays loaded after its registration";
 
@@ -73,14 +73,15 @@ TEST_F(ComServerStepTest, RegistersTheClassAndRemovesItOnRollback)
 TEST_F(ComServerStepTest, CommittedOrNoRollbackClassStays)
 {
     OutputLines([&] {
-        ComServerStep step(m_dll);
-        step.Keep();
+        Transaction committed(params);
+        ComServerStep step(committed, m_dll);
+        committed.Commit();
     });
     EXPECT_EQ(RegisteredCfgManipServer(), m_dll);
     DeleteCfgManipClassKey();
 
-    TheInstallParams().noRollback = true;
-    Lines lines = OutputLines([&] { ComServerStep step(m_dll); });
+    params.noRollback = true;
+    Lines lines = OutputLines([&] { ComServerStep step(transaction, m_dll); });
     EXPECT_EQ(RegisteredCfgManipServer(), m_dll);
     EXPECT_EQ(Log().find("DllUnregisterServer"), std::string::npos);
 }
@@ -107,8 +108,8 @@ class ComServerFailureTest : public ComServerStepTest, public ::testing::WithPar
 TEST_P(ComServerFailureTest, FailurePolicy)
 {
     const FailureCase& c = GetParam();
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
+    params.interactive = c.interactive;
+    params.force = c.force;
     std::string path = m_dll, reason;
     switch (c.cause) {
     case Cause::Missing:
@@ -127,7 +128,7 @@ TEST_P(ComServerFailureTest, FailurePolicy)
 
     BoxRecorder boxes(c.answer);
     std::unique_ptr<ComServerStep> step;
-    Outcome outcome = RunStep([&] { step = std::make_unique<ComServerStep>(path); });
+    Outcome outcome = RunStep([&] { step = std::make_unique<ComServerStep>(transaction, path); });
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
     Lines expected{"Registering server " + path};
     if (c.lastLine)
@@ -147,12 +148,12 @@ TEST_P(ComServerFailureTest, FailurePolicy)
     }
 
     if (c.exitCode != -1) {
-        EXPECT_EQ(TheInstallParams().uninstallParam, "") << c.what << ": no token when the installation stops";
+        EXPECT_EQ(transaction.UninstallParam(), "") << c.what << ": no token when the installation stops";
         return;
     }
     ASSERT_TRUE(step) << c.what;
-    EXPECT_TRUE(step->done) << c.what << ": an accepted failure counts as registered";
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-unregSvr=" + path + "\"") << c.what;
+    EXPECT_TRUE(step->Done()) << c.what << ": an accepted failure counts as registered";
+    EXPECT_EQ(transaction.UninstallParam(), " \"-unregSvr=" + path + "\"") << c.what;
     boxes.boxes.clear();
     Lines rollback = OutputLines([&] { step.reset(); });
     EXPECT_EQ(rollback, (Lines{"Rollback: unregistering previously registered server " + path,
@@ -193,10 +194,10 @@ TEST_F(ComServerStepTest, AcceptedFailureIsStillUndone)
 {
     RegisterComServer(m_dll);
     ASSERT_EQ(RegisteredCfgManipServer(), m_dll);
-    TheInstallParams().force = true;
+    params.force = true;
     SetEnvironmentVariableA("VANTREL_SAMPLE_CFGMANIP_REFUSE_LOAD", "1");
     std::unique_ptr<ComServerStep> step;
-    Outcome outcome = RunStep([&] { step = std::make_unique<ComServerStep>(m_dll); });
+    Outcome outcome = RunStep([&] { step = std::make_unique<ComServerStep>(transaction, m_dll); });
     SetEnvironmentVariableA("VANTREL_SAMPLE_CFGMANIP_REFUSE_LOAD", nullptr);
     ASSERT_EQ(outcome.exitCode, -1);
     ASSERT_EQ(outcome.lines.size(), 2u);

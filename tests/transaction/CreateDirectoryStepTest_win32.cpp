@@ -15,15 +15,15 @@ class CreateDirectoryStepTest : public ScratchDirTest {};
 TEST_F(CreateDirectoryStepTest, CreatesTheDirectoryAndRemovesItOnRollback)
 {
     const std::string target = Path("Vantrel");
-    TheInstallParams().uninstallParam = "\"-shareResWith=Lanterrow\"";
+    transaction.AppendUninstallToken("\"-shareResWith=Lanterrow\"");
     std::unique_ptr<CreateDirectoryStep> step;
-    Outcome created = RunStep([&] { step = std::make_unique<CreateDirectoryStep>(target, false); });
+    Outcome created = RunStep([&] { step = std::make_unique<CreateDirectoryStep>(transaction, target, false); });
     EXPECT_EQ(created.exitCode, -1);
     EXPECT_EQ(created.lines, Lines{});
     EXPECT_TRUE(Exists(target));
-    EXPECT_TRUE(step->done);
-    EXPECT_FALSE(step->keep);
-    EXPECT_EQ(TheInstallParams().uninstallParam, "\"-shareResWith=Lanterrow\" \"-delDir=" + target + "\"");
+    EXPECT_TRUE(step->Done());
+    EXPECT_FALSE(step->Existed());
+    EXPECT_EQ(transaction.UninstallParam(), "\"-shareResWith=Lanterrow\" \"-delDir=" + target + "\"");
 
     Lines rollback = OutputLines([&] { step.reset(); });
     EXPECT_EQ(rollback, Lines{"Rollback: removing previously created " + target});
@@ -34,14 +34,15 @@ TEST_F(CreateDirectoryStepTest, CommittedOrNoRollbackStepLeavesTheDirectory)
 {
     const std::string first = Path("Committed"), second = Path("NoRollback");
     Lines lines = OutputLines([&] {
-        CreateDirectoryStep committed(first, false);
-        committed.Keep();
+        Transaction committed(params);
+        CreateDirectoryStep step(committed, first, false);
+        committed.Commit();
     });
     EXPECT_EQ(lines, Lines{});
     EXPECT_TRUE(Exists(first));
 
-    TheInstallParams().noRollback = true;
-    lines = OutputLines([&] { CreateDirectoryStep kept(second, false); });
+    params.noRollback = true;
+    lines = OutputLines([&] { CreateDirectoryStep kept(transaction, second, false); });
     EXPECT_EQ(lines, Lines{});
     EXPECT_TRUE(Exists(second));
 }
@@ -52,13 +53,13 @@ TEST_F(CreateDirectoryStepTest, ExistingDirectoryIsKeptButStillRecorded)
     ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
     WriteFile(target + "\\settings.vrs", "user data");
     Lines lines = OutputLines([&] {
-        CreateDirectoryStep step(target, false);
-        EXPECT_TRUE(step.keep);
-        EXPECT_FALSE(step.done);
+        CreateDirectoryStep step(transaction, target, false);
+        EXPECT_TRUE(step.Existed());
+        EXPECT_FALSE(step.Done());
     });
     EXPECT_EQ(lines, Lines{}) << "no rollback line for a directory that was there";
     EXPECT_EQ(ReadFile(target + "\\settings.vrs"), "user data");
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delDir=" + target + "\"");
+    EXPECT_EQ(transaction.UninstallParam(), " \"-delDir=" + target + "\"");
 }
 
 TEST_F(CreateDirectoryStepTest, PathThatIsAFileFailsBeforeAnythingChanges)
@@ -66,15 +67,15 @@ TEST_F(CreateDirectoryStepTest, PathThatIsAFileFailsBeforeAnythingChanges)
     const std::string target = Path("file.txt");
     WriteFile(target, "content");
     {
-        Outcome unattended = RunStep([&] { CreateDirectoryStep step(target, false); });
+        Outcome unattended = RunStep([&] { CreateDirectoryStep step(transaction, target, false); });
         EXPECT_EQ(unattended.exitCode, 101);
         EXPECT_EQ(unattended.lines, Lines{"Unable to create target directory '" + target +
                                           "': The specified target path already exists and is not a directory, "
                                           "aborting"});
     }
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes;
-    Outcome interactive = RunStep([&] { CreateDirectoryStep step(target, false); });
+    Outcome interactive = RunStep([&] { CreateDirectoryStep step(transaction, target, false); });
     EXPECT_EQ(interactive.exitCode, 103);
     EXPECT_EQ(interactive.lines, Lines{});
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -89,19 +90,19 @@ TEST_F(CreateDirectoryStepTest, CreationFailureReportsTheSystemText)
 {
     const std::string target = Path("missing\\parent\\Vantrel");
     const std::string reason = WinErrorMessage(ERROR_PATH_NOT_FOUND);
-    Outcome unattended = RunStep([&] { CreateDirectoryStep step(target, false); });
+    Outcome unattended = RunStep([&] { CreateDirectoryStep step(transaction, target, false); });
     EXPECT_EQ(unattended.exitCode, 102);
     EXPECT_EQ(unattended.lines, Lines{"Unable to create target directory '" + target + "': " + reason});
 
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes;
-    Outcome interactive = RunStep([&] { CreateDirectoryStep step(target, false); });
+    Outcome interactive = RunStep([&] { CreateDirectoryStep step(transaction, target, false); });
     EXPECT_EQ(interactive.exitCode, 101);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Unable to create target directory '" + target + "': " + reason);
     EXPECT_EQ(boxes.boxes[0].caption, "Directory Creation Failed");
     EXPECT_EQ(boxes.boxes[0].style, static_cast<unsigned int>(MB_ICONERROR));
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delDir=" + target + "\" \"-delDir=" + target + "\"")
+    EXPECT_EQ(transaction.UninstallParam(), " \"-delDir=" + target + "\" \"-delDir=" + target + "\"")
         << "the token is appended before the directory is examined";
 }
 
@@ -122,10 +123,10 @@ TEST_P(NonEmptyDirectoryTest, RequireEmptyAsksWarnsOrAborts)
     const std::string target = Path("Full");
     ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
     WriteFile(target + "\\a.txt", "a");
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
+    params.interactive = c.interactive;
+    params.force = c.force;
     BoxRecorder boxes(c.answer);
-    Outcome outcome = RunStep([&] { CreateDirectoryStep step(target, true); });
+    Outcome outcome = RunStep([&] { CreateDirectoryStep step(transaction, target, true); });
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
     const std::string line = FillTemplate(c.line, {{"%s", target}});
     EXPECT_EQ(outcome.lines, line.empty() ? Lines{} : Lines{line}) << c.what;
@@ -152,7 +153,7 @@ TEST_F(CreateDirectoryStepTest, RequireEmptyAcceptsAnEmptyDirectory)
 {
     const std::string target = Path("Empty");
     ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
-    Outcome outcome = RunStep([&] { CreateDirectoryStep step(target, true); });
+    Outcome outcome = RunStep([&] { CreateDirectoryStep step(transaction, target, true); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_EQ(outcome.lines, Lines{});
 }
@@ -161,11 +162,11 @@ TEST_F(CreateDirectoryStepTest, DirectoryThatCannotBeRemovedIsScheduledForReboot
 {
     const std::string target = Path("Leftover");
     RemoveEmptyPendingList();
-    auto step = std::make_unique<CreateDirectoryStep>(target, false);
+    auto step = std::make_unique<CreateDirectoryStep>(transaction, target, false);
     // A file that something else left behind keeps the directory in use.
     WriteFile(target + "\\leftover.log", "x");
 
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes;
     Lines lines = OutputLines([&] { step.reset(); });
     const std::string reason = WinErrorMessage(ERROR_DIR_NOT_EMPTY);
@@ -191,7 +192,7 @@ TEST_F(CreateDirectoryStepTest, CreatingCancelsAPendingRemoval)
     RemoveEmptyPendingList();
     ASSERT_TRUE(MoveFileExA(target.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
     ASSERT_TRUE(IsPendingDeletion(target));
-    OutputLines([&] { CreateDirectoryStep step(target, false); });
+    OutputLines([&] { CreateDirectoryStep step(transaction, target, false); });
     EXPECT_FALSE(IsPendingDeletion(target));
 }
 

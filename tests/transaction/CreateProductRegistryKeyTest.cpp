@@ -45,15 +45,14 @@ struct ReportCase {
 
 class ProductKeyReportTest : public ::testing::TestWithParam<ReportCase> {
 protected:
-    void SetUp() override { TheInstallParams() = InstallParams{}; }
-    void TearDown() override { TheInstallParams() = InstallParams{}; }
+    InstallParams params;
 };
 
 TEST_P(ProductKeyReportTest, WordingHintsAndDecision)
 {
     const ReportCase& c = GetParam();
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
+    params.interactive = c.interactive;
+    params.force = c.force;
     std::vector<std::string> texts, captions;
     std::vector<unsigned int> styles;
     ScopedMessageBoxHandler handler([&](const std::string& text, const std::string& caption, unsigned int style) {
@@ -65,7 +64,7 @@ TEST_P(ProductKeyReportTest, WordingHintsAndDecision)
     std::optional<int> exitCode;
     ::testing::internal::CaptureStdout();
     try {
-        ReportProductKeyFailure(c.failure);
+        ReportProductKeyFailure(params, c.failure);
     } catch (const SilentExit& e) {
         exitCode = e.exitCode;
     }

@@ -78,7 +78,6 @@ class CreateProductRegistryKeyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TheInstallParams() = InstallParams{};
         m_parent = "SOFTWARE\\VantrelStepsTest" + std::to_string(GetCurrentProcessId());
         Cleanup();
         system.productSubKey = m_parent + "\\Corvane";
@@ -96,7 +95,6 @@ protected:
     void TearDown() override
     {
         Cleanup();
-        TheInstallParams() = InstallParams{};
     }
     void Cleanup()
     {
@@ -106,6 +104,7 @@ protected:
         }
     }
 
+    InstallParams params;
     ProductKeySystem system;
     std::string m_parent;
     bool administrator = true, powerUser = false, unknownMembership = false;
@@ -119,7 +118,7 @@ const char kNarrowDacl[] = "D:P(A;;KR;;;BU)(A;;KA;;;BA)(A;;KA;;;SY)";
 
 TEST_F(CreateProductRegistryKeyTest, NewKeyIsCreatedWithoutAnySecurityCall)
 {
-    Outcome outcome = RunStep([&] { CreateProductRegistryKey(system); });
+    Outcome outcome = RunStep([&] { CreateProductRegistryKey(params, system); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_EQ(outcome.lines, Lines{"Creating Corvane registry key"});
     EXPECT_TRUE(KeyExists(system.productSubKey));
@@ -134,7 +133,7 @@ TEST_F(CreateProductRegistryKeyTest, ExistingKeyGetsTheAccessListOfSoftware)
     const std::string reference = DaclText("SOFTWARE");
     ASSERT_NE(DaclText(system.productSubKey), reference) << "the fixture must start from another list";
 
-    Outcome outcome = RunStep([&] { CreateProductRegistryKey(system); });
+    Outcome outcome = RunStep([&] { CreateProductRegistryKey(params, system); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_EQ(outcome.lines, Lines{"Creating Corvane registry key"});
     EXPECT_EQ(securityCalls, 3);
@@ -148,7 +147,7 @@ TEST_F(CreateProductRegistryKeyTest, ExistingKeyOutsideTheNtFamilyIsOnlyOpened)
     WriteString(HKEY_LOCAL_MACHINE, system.productSubKey, "Kept", "value", false);
     SetDacl(system.productSubKey, kNarrowDacl);
     const std::string before = DaclText(system.productSubKey);
-    Outcome outcome = RunStep([&] { CreateProductRegistryKey(system); });
+    Outcome outcome = RunStep([&] { CreateProductRegistryKey(params, system); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_EQ(securityCalls, 0);
     EXPECT_EQ(DaclText(system.productSubKey), before);
@@ -157,12 +156,12 @@ TEST_F(CreateProductRegistryKeyTest, ExistingKeyOutsideTheNtFamilyIsOnlyOpened)
 TEST_F(CreateProductRegistryKeyTest, AdministratorWithForceGoesOnPastAFailedDaclCopy)
 {
     WriteString(HKEY_LOCAL_MACHINE, system.productSubKey, "Kept", "value", false);
-    TheInstallParams().force = true;
+    params.force = true;
     setResult = ERROR_ACCESS_DENIED;
     std::string denied = WinErrorMessage(ERROR_ACCESS_DENIED);
     if (!denied.empty() && denied.back() == '.')
         denied.pop_back();
-    Outcome outcome = RunStep([&] { CreateProductRegistryKey(system); });
+    Outcome outcome = RunStep([&] { CreateProductRegistryKey(params, system); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_EQ(outcome.lines, (Lines{"Creating Corvane registry key",
                                     "Warning: Setting access control for Corvane registry key failed; "
@@ -189,8 +188,8 @@ TEST_F(CreateProductRegistryKeyTest, PowerUserCannotGoOnPastAFailedCreation)
     MakeVolatileParent(m_parent);
     administrator = false;
     powerUser = true;
-    TheInstallParams().force = true;
-    Outcome outcome = RunStep([&] { CreateProductRegistryKey(system); });
+    params.force = true;
+    Outcome outcome = RunStep([&] { CreateProductRegistryKey(params, system); });
     EXPECT_EQ(outcome.exitCode, 106);
     ASSERT_EQ(outcome.lines.size(), 2u);
     const std::string reason = ProductKeyFailureReason("RegCreateKeyEx() failed: " +
@@ -204,9 +203,9 @@ TEST_F(CreateProductRegistryKeyTest, InteractiveOrdinaryUserGetsAWarningWithOkOn
 {
     MakeVolatileParent(m_parent);
     administrator = false;
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes(IDOK);
-    Outcome outcome = RunStep([&] { CreateProductRegistryKey(system); });
+    Outcome outcome = RunStep([&] { CreateProductRegistryKey(params, system); });
     EXPECT_EQ(outcome.exitCode, 106);
     EXPECT_EQ(outcome.lines, Lines{"Creating Corvane registry key"});
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -226,7 +225,7 @@ TEST_F(CreateProductRegistryKeyTest, MissingSecurityFunctionsCountAsAFailureOfTh
         loader.getProc("NoSuchRegFunction");
         return nullptr;
     };
-    Outcome outcome = RunStep([&] { CreateProductRegistryKey(system); });
+    Outcome outcome = RunStep([&] { CreateProductRegistryKey(params, system); });
     EXPECT_EQ(outcome.exitCode, 106);
     ASSERT_EQ(outcome.lines.size(), 2u);
     EXPECT_EQ(outcome.lines[1].rfind("Setting access control for Corvane registry key failed; "

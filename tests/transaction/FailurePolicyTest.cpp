@@ -39,15 +39,14 @@ struct PolicyCase {
 
 class FailurePolicyTest : public ::testing::TestWithParam<PolicyCase> {
 protected:
-    void SetUp() override { TheInstallParams() = InstallParams{}; }
-    void TearDown() override { TheInstallParams() = InstallParams{}; }
+    InstallParams params;
 };
 
 TEST_P(FailurePolicyTest, DecidesByModeForceAndAnswer)
 {
     const PolicyCase& c = GetParam();
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
+    params.interactive = c.interactive;
+    params.force = c.force;
     std::vector<Box> boxes;
     ScopedMessageBoxHandler handler([&](const std::string& text, const std::string& caption, unsigned int style) {
         boxes.push_back({text, caption, style});
@@ -57,7 +56,7 @@ TEST_P(FailurePolicyTest, DecidesByModeForceAndAnswer)
     std::optional<int> exitCode;
     ::testing::internal::CaptureStdout();
     try {
-        FailurePolicy(SampleMessages(), 113);
+        FailurePolicy(params, SampleMessages(), 113);
     } catch (const SilentExit& e) {
         exitCode = e.exitCode;
     }
@@ -90,16 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ErrorBox, ShownOnlyInInteractiveMode)
 {
-    TheInstallParams() = InstallParams{};
     std::vector<Box> boxes;
     ScopedMessageBoxHandler handler([&](const std::string& text, const std::string& caption, unsigned int style) {
         boxes.push_back({text, caption, style});
         return 1;
     });
-    ShowErrorBoxIfInteractive("unattended text", "C");
-    TheInstallParams().interactive = true;
-    ShowErrorBoxIfInteractive("interactive text", "C");
-    TheInstallParams() = InstallParams{};
+    InstallParams params;
+    ShowErrorBoxIfInteractive(params, "unattended text", "C");
+    params.interactive = true;
+    ShowErrorBoxIfInteractive(params, "interactive text", "C");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "interactive text");
     EXPECT_EQ(boxes[0].style, 0x10u);  // MB_ICONERROR, OK only

@@ -23,7 +23,6 @@ class FileAssociationStepTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TheInstallParams() = InstallParams{};
         const std::string id = std::to_string(GetCurrentProcessId());
         extension_ = ".vrstest" + id;
         progId_ = "Corvane.StepTest" + id + ".4.10.Settings";
@@ -32,7 +31,6 @@ protected:
     void TearDown() override
     {
         Cleanup();
-        TheInstallParams() = InstallParams{};
     }
 
     void Cleanup()
@@ -67,9 +65,14 @@ protected:
     }
     void SetPrevious(const std::string& progId) { WriteString(kClasses + extension_, "", progId, false); }
 
+    // On the test's transaction, or on another one.
     std::unique_ptr<FileAssociationStep> Register(const std::vector<FileVerb>& verbs)
     {
-        return std::make_unique<FileAssociationStep>(progId_, extension_, "Corvane Vantrel settings file",
+        return Register(transaction, verbs);
+    }
+    std::unique_ptr<FileAssociationStep> Register(Transaction& on, const std::vector<FileVerb>& verbs)
+    {
+        return std::make_unique<FileAssociationStep>(on, progId_, extension_, "Corvane Vantrel settings file",
                                                      "C:\\V\\hoststgs.exe,3", verbs);
     }
     std::vector<FileVerb> Manage() const { return {{"Manage", "\"C:\\V\\hoststgs.exe\" \"%1\""}}; }
@@ -77,6 +80,8 @@ protected:
     std::string Token(const std::string& name) const { return " \"-delRegKey=" + kClasses + name + "\""; }
 
     std::string extension_, progId_;
+    InstallParams params;
+    Transaction transaction{params};
 };
 
 TEST_F(FileAssociationStepTest, RegistersEveryKeyAndRemovesTheNewExtensionKeyOnRollback)
@@ -84,7 +89,7 @@ TEST_F(FileAssociationStepTest, RegistersEveryKeyAndRemovesTheNewExtensionKeyOnR
     std::unique_ptr<FileAssociationStep> step;
     Lines lines = OutputLines([&] { step = Register(Manage()); });
     EXPECT_EQ(Lines{"Registering file association for extension '" + extension_ + "'"}, lines);
-    EXPECT_TRUE(step->done);
+    EXPECT_TRUE(step->Done());
     EXPECT_EQ("", step->PreviousAssociation());
 
     EXPECT_EQ(progId_, Default(extension_));
@@ -95,7 +100,7 @@ TEST_F(FileAssociationStepTest, RegistersEveryKeyAndRemovesTheNewExtensionKeyOnR
     EXPECT_EQ("\"C:\\V\\hoststgs.exe\" \"%1\"", Default(progId_ + "\\Shell\\Manage\\command"));
     EXPECT_EQ(Token(extension_) + Token(progId_ + "\\Shell\\Manage\\command") + Token(progId_ + "\\Shell\\Manage") +
                   Token(progId_ + "\\Shell") + Token(progId_),
-              TheInstallParams().uninstallParam);
+              transaction.UninstallParam());
 
     lines = OutputLines([&] { step.reset(); });
     EXPECT_EQ(Lines{"Rollback: removing previously created file association for extension " + extension_}, lines);
@@ -120,10 +125,13 @@ TEST_F(FileAssociationStepTest, PreviousAssociationIsShownAndPutBack)
 
 TEST_F(FileAssociationStepTest, NoVerbsWritesNoShellKey)
 {
-    OutputLines([&] { Register({})->Keep(); });
+    OutputLines([&] {
+        std::unique_ptr<FileAssociationStep> step = Register({});
+        transaction.Commit();
+    });
     EXPECT_EQ(progId_, Default(extension_));
     EXPECT_FALSE(KeyExists(progId_ + "\\Shell"));
-    EXPECT_EQ(Token(extension_) + Token(progId_), TheInstallParams().uninstallParam);
+    EXPECT_EQ(Token(extension_) + Token(progId_), transaction.UninstallParam());
 }
 
 // Without an earlier association the extension key is deleted without
@@ -141,13 +149,14 @@ TEST_F(FileAssociationStepTest, RollbackKeepsSubkeysOfTheExtensionKey)
 TEST_F(FileAssociationStepTest, KeptOrNoRollbackLeavesTheAssociation)
 {
     std::unique_ptr<FileAssociationStep> step;
-    OutputLines([&] { step = Register(Manage()); });
-    step->Keep();
+    Transaction committed(params);
+    OutputLines([&] { step = Register(committed, Manage()); });
+    committed.Commit();
     EXPECT_EQ(Lines{}, OutputLines([&] { step.reset(); }));
     EXPECT_EQ(progId_, Default(extension_));
 
     DeleteKey(kClasses + extension_, true);
-    TheInstallParams().noRollback = true;
+    params.noRollback = true;
     OutputLines([&] { step = Register(Manage()); });
     EXPECT_EQ(Lines{}, OutputLines([&] { step.reset(); }));
     EXPECT_EQ(progId_, Default(extension_));
@@ -194,9 +203,9 @@ TEST_P(AssociationFailureTest, RefusedKeyGoesThroughTheFailurePolicy)
 {
     const bool afterExtensionKey = std::get<0>(GetParam());
     const FailureCase& c = std::get<1>(GetParam());
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
-    TheInstallParams().noRollback = c.noRollback;
+    params.interactive = c.interactive;
+    params.force = c.force;
+    params.noRollback = c.noRollback;
     SetPrevious("txtfile");
     const std::string refused = afterExtensionKey ? progId_ : extension_;
     SetMachineKeyAccess("SOFTWARE\\Classes\\" + refused, kNoWriting);
@@ -234,12 +243,12 @@ TEST_P(AssociationFailureTest, RefusedKeyGoesThroughTheFailurePolicy)
     }
 
     // What was written before the failure stays, with its token.
-    EXPECT_EQ(afterExtensionKey ? Token(extension_) : "", TheInstallParams().uninstallParam) << c.what;
+    EXPECT_EQ(afterExtensionKey ? Token(extension_) : "", transaction.UninstallParam()) << c.what;
     const bool rewritten = afterExtensionKey && !putBack;
     EXPECT_EQ(rewritten ? progId_ : "txtfile", Default(extension_)) << c.what;
 
     if (step) {
-        EXPECT_EQ(afterExtensionKey, step->done) << c.what;
+        EXPECT_EQ(afterExtensionKey, step->Done()) << c.what;
         Lines rollback = OutputLines([&] { step.reset(); });
         if (afterExtensionKey)
             EXPECT_EQ(Lines{"Rollback: removing previously created file association for extension " + extension_},
@@ -274,7 +283,6 @@ TEST_F(FileAssociationStepTest, UndoFailuresAreReported)
     };
     for (const auto& c : cases) {
         Cleanup();
-        TheInstallParams() = InstallParams{};
         if (*c.previous)
             SetPrevious(c.previous);
         else
@@ -284,7 +292,7 @@ TEST_F(FileAssociationStepTest, UndoFailuresAreReported)
         std::unique_ptr<FileAssociationStep> step;
         OutputLines([&] { step = Register(Manage()); });
         SetMachineKeyAccess("SOFTWARE\\Classes\\" + extension_, kNoWriting);
-        TheInstallParams().interactive = true;
+        params.interactive = true;
         BoxRecorder boxes;
         Lines lines;
         EXPECT_NO_THROW(lines = OutputLines([&] { step.reset(); })) << c.what;

@@ -3,6 +3,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
+#include "transaction/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,20 @@ class FileOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TheInstallParams() = InstallParams{};
-        TheInstallParams().installDir = "C:\\Program Files\\Corvane Vantrel";
-        TheInstallParams().mainExePath = "C:\\Program Files\\Corvane Vantrel\\Vantrel.exe";
+        params.installDir = "C:\\Program Files\\Corvane Vantrel";
+        params.mainExePath = "C:\\Program Files\\Corvane Vantrel\\Vantrel.exe";
     }
-    void TearDown() override { TheInstallParams() = InstallParams{}; }
+
+    InstallParams params;
+    Transaction transaction{params};
 };
 
 TEST_F(FileOperationsTest, MainExecutableGetsDelMainFileIgnoringCaseOthersDelFile)
 {
-    AppendFileDeleteParam("c:\\PROGRAM FILES\\corvane vantrel\\VANTREL.EXE");
-    AppendFileDeleteParam("C:\\Program Files\\Corvane Vantrel\\Vantrel.exe.bak");
-    AppendFileDeleteParam("C:\\Program Files\\Corvane Vantrel\\uninst.exe");
-    EXPECT_EQ(TheInstallParams().uninstallParam,
+    AppendFileDeleteParam(transaction, "c:\\PROGRAM FILES\\corvane vantrel\\VANTREL.EXE");
+    AppendFileDeleteParam(transaction, "C:\\Program Files\\Corvane Vantrel\\Vantrel.exe.bak");
+    AppendFileDeleteParam(transaction, "C:\\Program Files\\Corvane Vantrel\\uninst.exe");
+    EXPECT_EQ(transaction.UninstallParam(),
               " \"-delMainFile=c:\\PROGRAM FILES\\corvane vantrel\\VANTREL.EXE\""
               " \"-delFile=C:\\Program Files\\Corvane Vantrel\\Vantrel.exe.bak\""
               " \"-delFile=C:\\Program Files\\Corvane Vantrel\\uninst.exe\"");
@@ -46,8 +48,8 @@ class ConfirmOverwriteTest : public FileOperationsTest, public ::testing::WithPa
 TEST_P(ConfirmOverwriteTest, AsksWarnsOrAborts)
 {
     const OverwriteCase& c = GetParam();
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
+    params.interactive = c.interactive;
+    params.force = c.force;
     std::string boxText, boxCaption;
     unsigned int boxStyle = 0;
     ScopedMessageBoxHandler handler([&](const std::string& text, const std::string& caption, unsigned int style) {
@@ -60,7 +62,7 @@ TEST_P(ConfirmOverwriteTest, AsksWarnsOrAborts)
     std::optional<int> exitCode;
     ::testing::internal::CaptureStdout();
     try {
-        ConfirmOverwrite("C:\\V\\uninst.exe");
+        ConfirmOverwrite(params, "C:\\V\\uninst.exe");
     } catch (const SilentExit& e) {
         exitCode = e.exitCode;
     }

@@ -14,7 +14,7 @@ TEST_F(RemoveCreatedFileTest, DeletesTheFile)
 {
     const std::string file = Path("Vantrel.exe");
     WriteFile(file, "x");
-    Lines lines = OutputLines([&] { RemoveCreatedFile(file); });
+    Lines lines = OutputLines([&] { RemoveCreatedFile(params, file); });
     EXPECT_EQ(lines, Lines{"Rollback: removing previously created " + file});
     EXPECT_FALSE(Exists(file));
 }
@@ -30,10 +30,10 @@ TEST_F(RemoveCreatedFileTest, FileHeldOpenIsReportedAndScheduledForDeletionAtReb
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes;
     Lines lines;
-    EXPECT_NO_THROW(lines = OutputLines([&] { RemoveCreatedFile(file); }));
+    EXPECT_NO_THROW(lines = OutputLines([&] { RemoveCreatedFile(params, file); }));
     const std::string reason = WinErrorMessage(ERROR_SHARING_VIOLATION);
     EXPECT_EQ(lines, (Lines{"Rollback: removing previously created " + file, "File deletion failed: " + reason,
                             "Scheduling file deletion on reboot"}));
@@ -56,7 +56,7 @@ TEST_F(RemoveCreatedFileTest, UnattendedFailureShowsNoBox)
     HANDLE holder = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     BoxRecorder boxes;
-    Lines lines = OutputLines([&] { RemoveCreatedFile(file); });
+    Lines lines = OutputLines([&] { RemoveCreatedFile(params, file); });
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_TRUE(boxes.boxes.empty());
     CancelDeleteOnReboot(file);

@@ -1,5 +1,7 @@
 #include "transaction/RebootDeletionLists.h"
 
+#include "RiRavLib/Path.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,7 +25,7 @@ public:
         return [this](const std::string& path, std::string& shortPath) {
             asked.push_back(path);
             for (const auto& entry : m_paths) {
-                if (EqualsIgnoreCaseMultiByte(entry.first, path)) {
+                if (EqualsIgnoreCase(entry.first, path)) {
                     shortPath = entry.second;
                     return true;
                 }
@@ -121,15 +123,6 @@ TEST(PendingSourceToWin32Path, OnlyTheNtPrefixChanges)
     EXPECT_EQ(PendingSourceToWin32Path("C:\\a\\??\\b"), "C:\\a\\??\\b");
     EXPECT_EQ(PendingSourceToWin32Path("\\??"), "\\??");
     EXPECT_EQ(PendingSourceToWin32Path(""), "");
-}
-
-TEST(EqualsIgnoreCaseMultiByte, FoldsAsciiLettersOnly)
-{
-    EXPECT_TRUE(EqualsIgnoreCaseMultiByte("NUL=C:\\PROGRA~1\\x.exe", "nul=c:\\progra~1\\X.EXE"));
-    EXPECT_FALSE(EqualsIgnoreCaseMultiByte("NUL=C:\\a", "NUL=C:\\a "));
-    EXPECT_FALSE(EqualsIgnoreCaseMultiByte("[", "{"));
-    EXPECT_FALSE(EqualsIgnoreCaseMultiByte("\xC4", "\xE4")); // Latin-1 letters are not folded
-    EXPECT_TRUE(EqualsIgnoreCaseMultiByte("", ""));
 }
 
 std::string Section(const Texts& entries)

@@ -27,6 +27,7 @@ protected:
     {
         SetEnvironmentVariableA("VANTREL_SAMPLE_LOG_DIR", nullptr);
         SetEnvironmentVariableA("VANTREL_SAMPLE_SERVICE_EXIT", nullptr);
+        SetEnvironmentVariableA("VANTREL_SAMPLE_UNREG_EXIT", nullptr);
         DeleteServicesUnder(Dir());
         ScratchDirTest::TearDown();
     }
@@ -64,14 +65,14 @@ protected:
 
 TEST_F(ServiceStepTest, RegistersTheServiceAndRemovesItOnRollback)
 {
-    TheInstallParams().uninstallParam = "\"-shareResWith=Lanterrow\"";
+    transaction.AppendUninstallToken("\"-shareResWith=Lanterrow\"");
     std::unique_ptr<ServiceStep> step;
-    Outcome created = RunStep([&] { step = std::make_unique<ServiceStep>(m_exe); });
+    Outcome created = RunStep([&] { step = std::make_unique<ServiceStep>(transaction, m_exe); });
     EXPECT_EQ(created.exitCode, -1);
     EXPECT_EQ(StepLines(created.lines), Lines{"Registering service " + m_exe});
-    EXPECT_TRUE(step->done);
-    EXPECT_FALSE(step->keep);
-    EXPECT_EQ(TheInstallParams().uninstallParam, "\"-shareResWith=Lanterrow\" \"-unregSvc=" + m_exe + "\"");
+    EXPECT_TRUE(step->Done());
+    EXPECT_TRUE(transaction.RollsBack());
+    EXPECT_EQ(transaction.UninstallParam(), "\"-shareResWith=Lanterrow\" \"-unregSvc=" + m_exe + "\"");
 
     const auto services = Services();
     ASSERT_EQ(services.size(), 1u) << "no service of " << m_exe << " in the service control manager";
@@ -86,14 +87,15 @@ TEST_F(ServiceStepTest, RegistersTheServiceAndRemovesItOnRollback)
 TEST_F(ServiceStepTest, CommittedOrNoRollbackServiceStays)
 {
     Lines lines = OutputLines([&] {
-        ServiceStep step(m_exe);
-        step.Keep();
+        Transaction committed(params);
+        ServiceStep step(committed, m_exe);
+        committed.Commit();
     });
     EXPECT_EQ(StepLines(lines), Lines{"Registering service " + m_exe});
     EXPECT_EQ(Services().size(), 1u);
 
-    TheInstallParams().noRollback = true;
-    lines = OutputLines([&] { ServiceStep step(m_exe); });
+    params.noRollback = true;
+    lines = OutputLines([&] { ServiceStep step(transaction, m_exe); });
     EXPECT_EQ(StepLines(lines), Lines{"Registering service " + m_exe});
     EXPECT_EQ(Services().size(), 1u);
     EXPECT_EQ(Log().find("/unregserver"), std::string::npos);
@@ -121,8 +123,8 @@ class ServiceFailureTest : public ServiceStepTest, public ::testing::WithParamIn
 TEST_P(ServiceFailureTest, FailurePolicy)
 {
     const FailureCase& c = GetParam();
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
+    params.interactive = c.interactive;
+    params.force = c.force;
     std::string reason;
     if (c.cause == Cause::ExitsWithOne) {
         SetEnvironmentVariableA("VANTREL_SAMPLE_SERVICE_EXIT", "1");
@@ -134,13 +136,13 @@ TEST_P(ServiceFailureTest, FailurePolicy)
 
     BoxRecorder boxes(c.answer);
     std::unique_ptr<ServiceStep> step;
-    Outcome outcome = RunStep([&] { step = std::make_unique<ServiceStep>(m_exe); });
+    Outcome outcome = RunStep([&] { step = std::make_unique<ServiceStep>(transaction, m_exe); });
     EXPECT_EQ(outcome.exitCode, c.exitCode) << c.what;
     Lines expected{"Registering service " + m_exe};
     if (c.lastLine)
         expected.push_back(FillTemplate(c.lastLine, {{"%p", m_exe}, {"%r", reason}}));
     EXPECT_EQ(StepLines(outcome.lines), expected) << c.what;
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-unregSvc=" + m_exe + "\"")
+    EXPECT_EQ(transaction.UninstallParam(), " \"-unregSvc=" + m_exe + "\"")
         << c.what << ": the token goes in before the registration runs";
 
     if (c.interactive) {
@@ -155,7 +157,7 @@ TEST_P(ServiceFailureTest, FailurePolicy)
     EXPECT_TRUE(Services().empty()) << c.what;
 
     if (step) {
-        EXPECT_FALSE(step->done) << c.what;
+        EXPECT_FALSE(step->Done()) << c.what;
         Lines rollback = OutputLines([&] { step.reset(); });
         EXPECT_EQ(rollback, Lines{}) << c.what << ": an accepted failure is not undone";
     }
@@ -183,14 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServiceStepTest, AcceptedFailureIsNotUndone)
 {
     RegisterDirectly();
-    TheInstallParams().force = true;
+    params.force = true;
     SetEnvironmentVariableA("VANTREL_SAMPLE_SERVICE_EXIT", "1");
     std::unique_ptr<ServiceStep> step;
-    Outcome outcome = RunStep([&] { step = std::make_unique<ServiceStep>(m_exe); });
+    Outcome outcome = RunStep([&] { step = std::make_unique<ServiceStep>(transaction, m_exe); });
     SetEnvironmentVariableA("VANTREL_SAMPLE_SERVICE_EXIT", nullptr);
     ASSERT_EQ(outcome.exitCode, -1);
     ASSERT_TRUE(step);
-    EXPECT_FALSE(step->done);
+    EXPECT_FALSE(step->Done());
 
     Lines rollback = OutputLines([&] { step.reset(); });
     EXPECT_EQ(rollback, Lines{});
@@ -198,7 +200,7 @@ TEST_F(ServiceStepTest, AcceptedFailureIsNotUndone)
     EXPECT_EQ(Log().find("/unregserver"), std::string::npos) << Log();
 }
 
-enum class Sabotage { ServiceDeleted, ExecutableDeleted };
+enum class Sabotage { UnregistrationRefused, ExecutableDeleted };
 
 struct UndoFailureCase {
     const char* what;
@@ -217,22 +219,23 @@ TEST_P(ServiceUndoFailureTest, IsReportedAndNotThrown)
 {
     const UndoFailureCase& c = GetParam();
     std::unique_ptr<ServiceStep> step;
-    OutputLines([&] { step = std::make_unique<ServiceStep>(m_exe); });
-    ASSERT_TRUE(step->done);
+    OutputLines([&] { step = std::make_unique<ServiceStep>(transaction, m_exe); });
+    ASSERT_TRUE(step->Done());
     std::string reason;
-    if (c.sabotage == Sabotage::ServiceDeleted) {
-        DeleteServicesUnder(m_folder);
-        // The sample server's /unregserver ends with the system's error code.
+    if (c.sabotage == Sabotage::UnregistrationRefused) {
+        // The sample server's /unregserver ends with a system error code.
+        SetEnvironmentVariableA("VANTREL_SAMPLE_UNREG_EXIT", "1060");
         reason = "Error code 0x00000424 received";
     } else {
         ASSERT_TRUE(DeleteFileA(m_exe.c_str()));
         reason = "CreateProcess() failed: " + DescribeWindowsError(ERROR_FILE_NOT_FOUND);
     }
 
-    TheInstallParams().interactive = c.interactive;
+    params.interactive = c.interactive;
     BoxRecorder boxes;
     Lines lines;
     EXPECT_NO_THROW(lines = OutputLines([&] { step.reset(); }));
+    SetEnvironmentVariableA("VANTREL_SAMPLE_UNREG_EXIT", nullptr);
     EXPECT_EQ(StepLines(lines), (Lines{"Rollback: unregistering previously registered service " + m_exe,
                                        "Unregistering service failed: " + reason}))
         << c.what;
@@ -249,8 +252,8 @@ TEST_P(ServiceUndoFailureTest, IsReportedAndNotThrown)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, ServiceUndoFailureTest,
-    ::testing::Values(UndoFailureCase{"service already gone, unattended", Sabotage::ServiceDeleted, false},
-                      UndoFailureCase{"service already gone, interactive", Sabotage::ServiceDeleted, true},
+    ::testing::Values(UndoFailureCase{"unregistration refused, unattended", Sabotage::UnregistrationRefused, false},
+                      UndoFailureCase{"unregistration refused, interactive", Sabotage::UnregistrationRefused, true},
                       UndoFailureCase{"executable gone, interactive", Sabotage::ExecutableDeleted, true}),
     [](const ::testing::TestParamInfo<UndoFailureCase>& info) { return "Case" + std::to_string(info.index); });
 

@@ -36,6 +36,14 @@ protected:
 
     std::string Token(const std::string& path) const { return " \"-delFile=" + path + "\""; }
 
+    // A shortcut made on a transaction of its own that is committed at once.
+    void MakeCommitted(const ShortcutSpec& shortcut)
+    {
+        Transaction committed(params);
+        ShortcutStep step(committed, shortcut);
+        committed.Commit();
+    }
+
     std::string target_;
 };
 
@@ -43,10 +51,10 @@ TEST_F(ShortcutStepTest, SavesEveryFieldAndRollsBack)
 {
     const ShortcutSpec shortcut = Shortcut("Control Panel.lnk");
     std::unique_ptr<ShortcutStep> step;
-    Lines lines = OutputLines([&] { step = std::make_unique<ShortcutStep>(shortcut); });
+    Lines lines = OutputLines([&] { step = std::make_unique<ShortcutStep>(transaction, shortcut); });
     EXPECT_EQ(Lines{"Creating shortcut " + shortcut.shortcutFile}, lines);
-    EXPECT_TRUE(step->done);
-    EXPECT_EQ(Token(shortcut.shortcutFile), TheInstallParams().uninstallParam);
+    EXPECT_TRUE(step->Done());
+    EXPECT_EQ(Token(shortcut.shortcutFile), transaction.UninstallParam());
 
     const ShortcutContents read = ReadShortcutFile(shortcut.shortcutFile);
     ASSERT_TRUE(read.loaded);
@@ -71,7 +79,7 @@ TEST_F(ShortcutStepTest, EmptyFieldsStayUnsetAndTheTargetGivesTheIcon)
     shortcut.description.clear();
     shortcut.iconFile.clear();
     shortcut.iconIndex = 2;
-    OutputLines([&] { ShortcutStep(shortcut).Keep(); });
+    OutputLines([&] { MakeCommitted(shortcut); });
 
     const ShortcutContents read = ReadShortcutFile(shortcut.shortcutFile);
     ASSERT_TRUE(read.loaded);
@@ -87,9 +95,9 @@ TEST_F(ShortcutStepTest, ExistingShortcutIsOverwrittenWithoutAQuestion)
 {
     ShortcutSpec shortcut = Shortcut("Twice.lnk");
     WriteFile(shortcut.shortcutFile, "an older shortcut");
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes;
-    Outcome outcome = RunStep([&] { ShortcutStep(shortcut).Keep(); });
+    Outcome outcome = RunStep([&] { MakeCommitted(shortcut); });
     EXPECT_EQ(-1, outcome.exitCode);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ("Corvane Vantrel 4.10 Control Panel", ReadShortcutFile(shortcut.shortcutFile).description);
@@ -98,13 +106,13 @@ TEST_F(ShortcutStepTest, ExistingShortcutIsOverwrittenWithoutAQuestion)
 TEST_F(ShortcutStepTest, KeptOrNoRollbackLeavesTheShortcut)
 {
     const ShortcutSpec kept = Shortcut("Kept.lnk");
-    Lines lines = OutputLines([&] { ShortcutStep(kept).Keep(); });
+    Lines lines = OutputLines([&] { MakeCommitted(kept); });
     EXPECT_EQ(1u, lines.size());
     EXPECT_TRUE(Exists(kept.shortcutFile));
 
-    TheInstallParams().noRollback = true;
+    params.noRollback = true;
     const ShortcutSpec left = Shortcut("Left.lnk");
-    lines = OutputLines([&] { ShortcutStep step(left); });
+    lines = OutputLines([&] { ShortcutStep step(transaction, left); });
     EXPECT_EQ(Lines{"Creating shortcut " + left.shortcutFile}, lines) << "no rollback line";
     EXPECT_TRUE(Exists(left.shortcutFile));
 }
@@ -118,7 +126,7 @@ TEST_F(ShortcutStepTest, SavedShortcutIsNoLongerPendingDeletion)
     WriteFile(shortcut.shortcutFile, "old");
     ASSERT_TRUE(ScheduleDeleteOnReboot(shortcut.shortcutFile));
     ASSERT_TRUE(IsPendingDeletion(shortcut.shortcutFile));
-    OutputLines([&] { ShortcutStep(shortcut).Keep(); });
+    OutputLines([&] { MakeCommitted(shortcut); });
     EXPECT_FALSE(IsPendingDeletion(shortcut.shortcutFile));
     RemoveEmptyPendingList();
 }
@@ -152,8 +160,8 @@ TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
 {
     const Cause cause = std::get<0>(GetParam());
     const SaveFailureCase& c = std::get<1>(GetParam());
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
+    params.interactive = c.interactive;
+    params.force = c.force;
     ShortcutSpec shortcut = Shortcut("Blocked.lnk");
     if (cause == Cause::MissingFolder)
         shortcut.shortcutFile = Path("no such folder\\Blocked.lnk");
@@ -162,13 +170,13 @@ TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
 
     BoxRecorder boxes(c.answer);
     std::unique_ptr<ShortcutStep> step;
-    Outcome outcome = RunStep([&] { step = std::make_unique<ShortcutStep>(shortcut); });
+    Outcome outcome = RunStep([&] { step = std::make_unique<ShortcutStep>(transaction, shortcut); });
     EXPECT_EQ(c.exitCode, outcome.exitCode) << c.what;
     Lines expected{"Creating shortcut " + shortcut.shortcutFile};
     if (c.lastLine)
         expected.push_back(FillTemplate(c.lastLine, {{"%s", shortcut.shortcutFile}}));
     EXPECT_EQ(expected, outcome.lines) << c.what;
-    EXPECT_EQ("", TheInstallParams().uninstallParam) << c.what << ": no token for an unsaved shortcut";
+    EXPECT_EQ("", transaction.UninstallParam()) << c.what << ": no token for an unsaved shortcut";
 
     if (c.interactive) {
         ASSERT_EQ(1u, boxes.boxes.size()) << c.what;
@@ -183,7 +191,7 @@ TEST_P(SaveFailureTest, GoesThroughTheFailurePolicy)
     }
 
     if (step) {
-        EXPECT_FALSE(step->done);
+        EXPECT_FALSE(step->Done());
         EXPECT_EQ(Lines{}, OutputLines([&] { step.reset(); })) << c.what << ": nothing to undo";
     }
     if (cause == Cause::DirectoryInTheWay)
@@ -214,12 +222,12 @@ TEST_F(ShortcutStepTest, ShortcutThatCannotBeDeletedIsLeftToTheReboot)
     RemoveEmptyPendingList();
     const ShortcutSpec shortcut = Shortcut("Held.lnk");
     std::unique_ptr<ShortcutStep> step;
-    OutputLines([&] { step = std::make_unique<ShortcutStep>(shortcut); });
+    OutputLines([&] { step = std::make_unique<ShortcutStep>(transaction, shortcut); });
     HANDLE held = CreateFileA(shortcut.shortcutFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
 
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes;
     Lines lines;
     EXPECT_NO_THROW(lines = OutputLines([&] { step.reset(); }));
@@ -248,18 +256,18 @@ TEST_F(ShortcutStepTest, ShortcutThatCannotBeDeletedIsLeftToTheReboot)
 // skips one whose failure was accepted.
 TEST_F(ShortcutStepTest, GroupUndoesInCreationOrder)
 {
-    TheInstallParams().force = true;
-    std::unique_ptr<ShortcutGroup> group = std::make_unique<ShortcutGroup>();
+    params.force = true;
+    std::unique_ptr<ShortcutGroup> group = std::make_unique<ShortcutGroup>(transaction);
     OutputLines([&] {
         group->Add(Shortcut("First.lnk"));
         group->Add(Shortcut("missing\\Second.lnk"));
         group->Add(Shortcut("Third.lnk"));
     });
     ASSERT_EQ(3u, group->Steps().size());
-    EXPECT_TRUE(group->Steps()[0]->done);
-    EXPECT_FALSE(group->Steps()[1]->done);
-    EXPECT_TRUE(group->Steps()[2]->done);
-    EXPECT_EQ(Token(Path("First.lnk")) + Token(Path("Third.lnk")), TheInstallParams().uninstallParam);
+    EXPECT_TRUE(group->Steps()[0]->Done());
+    EXPECT_FALSE(group->Steps()[1]->Done());
+    EXPECT_TRUE(group->Steps()[2]->Done());
+    EXPECT_EQ(Token(Path("First.lnk")) + Token(Path("Third.lnk")), transaction.UninstallParam());
 
     Lines lines = OutputLines([&] { group.reset(); });
     EXPECT_EQ((Lines{"Rollback: removing previously created shortcut " + Path("First.lnk"),
@@ -272,12 +280,13 @@ TEST_F(ShortcutStepTest, GroupUndoesInCreationOrder)
 TEST_F(ShortcutStepTest, KeptGroupLeavesEveryShortcut)
 {
     {
-        ShortcutGroup group;
+        Transaction committed(params);
+        ShortcutGroup group(committed);
         OutputLines([&] {
             group.Add(Shortcut("One.lnk"));
             group.Add(Shortcut("Two.lnk"));
         });
-        group.Keep();
+        committed.Commit();
         EXPECT_EQ(Lines{}, OutputLines([&] { ShortcutGroup gone(std::move(group)); }));
     }
     EXPECT_TRUE(Exists(Path("One.lnk")));

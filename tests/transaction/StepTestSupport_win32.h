@@ -7,6 +7,7 @@
 #include "RiRavLib/Registry.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
+#include "transaction/Transaction.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -91,12 +92,12 @@ inline Outcome RunStep(const std::function<void()>& code)
 }
 
 // A fresh directory under the temporary folder, removed with everything in
-// it at the end; InstallParams are reset around each test.
+// it at the end; the parameters and the transaction of the steps, fresh for
+// each test.
 class ScratchDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TheInstallParams() = InstallParams{};
         char temp[MAX_PATH + 1];
         GetTempPathA(sizeof temp, temp);
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -108,11 +109,10 @@ protected:
         RemoveTree(m_dir);
         ASSERT_TRUE(CreateDirectoryA(m_dir.c_str(), nullptr)) << m_dir;
     }
-    void TearDown() override
-    {
-        RemoveTree(m_dir);
-        TheInstallParams() = InstallParams{};
-    }
+    void TearDown() override { RemoveTree(m_dir); }
+
+    InstallParams params;
+    Transaction transaction{params};
 
     std::string Path(const std::string& name) const { return m_dir + "\\" + name; }
     const std::string& Dir() const { return m_dir; }

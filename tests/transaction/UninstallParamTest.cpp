@@ -1,7 +1,5 @@
 #include "transaction/UninstallParam.h"
 
-#include "context/InstallParams.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,24 +31,5 @@ INSTANTIATE_TEST_SUITE_P(
                   " \"-delRegKey=HKEY_LOCAL_MACHINE\\A B=C\""},
         TokenCase{"empty value", "delFile", "", " \"-delFile=\""}),
     [](const ::testing::TestParamInfo<TokenCase>& info) { return "Case" + std::to_string(info.index); });
-
-TEST(AppendUninstallParam, AppendsTokensInOrderAfterWhatIsThere)
-{
-    TheInstallParams() = InstallParams{};
-    TheInstallParams().uninstallParam = "\"-shareResWith=Lanterrow\"";
-    AppendUninstallParam("delDir", "C:\\P\\Vantrel");
-    AppendUninstallParam("delMainFile", "C:\\P\\Vantrel\\Vantrel.exe");
-    EXPECT_EQ(TheInstallParams().uninstallParam,
-              "\"-shareResWith=Lanterrow\" \"-delDir=C:\\P\\Vantrel\" \"-delMainFile=C:\\P\\Vantrel\\Vantrel.exe\"");
-    TheInstallParams() = InstallParams{};
-}
-
-TEST(AppendUninstallParam, StringOfANamedSiteStartsWithABlank)
-{
-    TheInstallParams() = InstallParams{};
-    AppendUninstallParam("delDir", "D:\\Vantrel-Two");
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delDir=D:\\Vantrel-Two\"");
-    TheInstallParams() = InstallParams{};
-}
 
 }  // namespace

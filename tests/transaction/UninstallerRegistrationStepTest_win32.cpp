@@ -18,10 +18,9 @@ class UninstallerRegistrationStepTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TheInstallParams() = InstallParams{};
-        TheInstallParams().installDir = "D:\\Tools\\Vantrel";
-        TheInstallParams().uninstallerPath = "D:\\Tools\\Vantrel\\uninst.exe";
-        TheInstallParams().uninstallParam = "\"-shareResWith=Lanterrow\" \"-delDir=D:\\Tools\\Vantrel\"";
+        params.installDir = "D:\\Tools\\Vantrel";
+        params.uninstallerPath = "D:\\Tools\\Vantrel\\uninst.exe";
+        transaction.AppendUninstallToken("\"-shareResWith=Lanterrow\" \"-delDir=D:\\Tools\\Vantrel\"");
         m_site = "Vantrel-StepsTest" + std::to_string(GetCurrentProcessId());
         m_subkey = std::string(kUninstallKey) + "\\" + m_site;
         DeleteEntry();
@@ -29,7 +28,6 @@ protected:
     void TearDown() override
     {
         DeleteEntry();
-        TheInstallParams() = InstallParams{};
     }
 
     void DeleteEntry()
@@ -59,8 +57,8 @@ protected:
 
     std::unique_ptr<UninstallerRegistrationStep> Register(const RegistryStringWriter& writer)
     {
-        return std::make_unique<UninstallerRegistrationStep>(m_site, "Corvane " + m_site + " 4.10 (remove only)",
-                                                             "4.10", writer);
+        return std::make_unique<UninstallerRegistrationStep>(
+            transaction, m_site, "Corvane " + m_site + " 4.10 (remove only)", "4.10", writer);
     }
 
     // The real writer, which records the order of the values and fails with
@@ -75,6 +73,8 @@ protected:
         };
     }
 
+    InstallParams params;
+    Transaction transaction{params};
     std::string m_site, m_subkey;
     Names written;
 };
@@ -84,7 +84,7 @@ TEST_F(UninstallerRegistrationStepTest, WritesTheEntryInOrderAndStoresItsOwnToke
     std::unique_ptr<UninstallerRegistrationStep> step;
     Lines lines = OutputLines([&] { step = Register(Writer()); });
     EXPECT_EQ(lines, Lines{"Registering uninstaller"});
-    EXPECT_TRUE(step->done);
+    EXPECT_TRUE(step->Done());
     EXPECT_EQ(written, (Names{"DisplayName", "DisplayIcon", "UninstallString", "UninstallParam", "InstallDir",
                               "Version"}));
 
@@ -105,8 +105,8 @@ TEST_F(UninstallerRegistrationStepTest, EarlierEntryOfTheSiteLeavesNoValueBehind
 {
     WriteString(HKEY_LOCAL_MACHINE, m_subkey, "Obsolete", "from 4.07", false);
     OutputLines([&] {
-        UninstallerRegistrationStep step(m_site, "d", "4.10");
-        step.Keep();
+        UninstallerRegistrationStep step(transaction, m_site, "d", "4.10");
+        transaction.Commit();
     });
     EXPECT_EQ(ValueNames(), (Names{"DisplayIcon", "DisplayName", "InstallDir", "UninstallParam", "UninstallString",
                                    "Version"}));
@@ -116,7 +116,7 @@ TEST_F(UninstallerRegistrationStepTest, CommittedEntryStays)
 {
     OutputLines([&] {
         auto step = Register(Writer());
-        step->Keep();
+        transaction.Commit();
     });
     EXPECT_TRUE(EntryExists());
 }
@@ -138,9 +138,9 @@ class RegistrationFailureTest : public UninstallerRegistrationStepTest,
 TEST_P(RegistrationFailureTest, FailureWhileWritingInstallDir)
 {
     const FailureCase& c = GetParam();
-    TheInstallParams().interactive = c.interactive;
-    TheInstallParams().force = c.force;
-    TheInstallParams().noRollback = c.noRollback;
+    params.interactive = c.interactive;
+    params.force = c.force;
+    params.noRollback = c.noRollback;
     std::string reason;
     try {
         WriteString(nullptr, m_subkey, "InstallDir", "x", false);
@@ -180,7 +180,7 @@ TEST_P(RegistrationFailureTest, FailureWhileWritingInstallDir)
     }
 
     if (step) {
-        EXPECT_FALSE(step->done);
+        EXPECT_FALSE(step->Done());
         Lines rollback = OutputLines([&] { step.reset(); });
         EXPECT_EQ(rollback, Lines{}) << "an incomplete entry is not rolled back";
         EXPECT_TRUE(EntryExists());
@@ -208,7 +208,7 @@ TEST_F(UninstallerRegistrationStepTest, UnregistrationFailureIsReported)
     // A subkey that something else put under the entry keeps RegDeleteKeyA
     // from removing it.
     WriteString(HKEY_LOCAL_MACHINE, m_subkey + "\\Extra", "v", "x", false);
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     BoxRecorder boxes;
     Lines lines;
     EXPECT_NO_THROW(lines = OutputLines([&] { step.reset(); }));

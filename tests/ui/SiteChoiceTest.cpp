@@ -1,5 +1,7 @@
 #include "ui/SiteChoice.h"
 
+#include "RiRavLib/HostCodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -192,6 +194,36 @@ TEST(SiteChoice, ChoicesRewriteTheFolder)
         {"site name typed while replacing changes nothing", TwoNamed, "D:\\Sites\\Vantrel-A", true,
          {{SiteName, "Z"}},
          {"R---", 0, "D:\\Sites\\Vantrel-A", "Z", "Upgrade", true}},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+// Japanese systems (code page 932): "\x83\x5C" (a katakana So) and
+// "\x95\x5C" (the kanji for a table) end in the byte of a backslash;
+// "\x83\x41" and "\x83\x61" are two characters whose second bytes differ as
+// 'A' and 'a' do.
+TEST(SiteChoice, DoubleByteNamesAreReadAsTheSystemReadsThem)
+{
+    ScopedHostAnsiCodePage codePage(932);
+    const std::vector<SiteInfo> twoKatakana = {{"Vantrel-\x83\x41", "D:\\\x95\x5C\\Vantrel-\x83\x41", "4.10"},
+                                               {"Vantrel-\x83\x61", "D:\\\x95\x5C\\Vantrel-\x83\x61", "4.10"}};
+    const Case cases[] = {
+        {"a named folder whose name ends in a 0x5C second byte", NoSites, ProposedDefault, true,
+         {{Location, "D:\\\x95\x5C\\Vantrel-\x83\x5C"}},
+         {"-N-M", -1, "D:\\\x95\x5C\\Vantrel-\x83\x5C", "\x83\x5C", "Install", true}},
+        {"a named site typed under such a folder goes beside the proposed one", NoSites,
+         "C:\\\x95\x5C\\Corvane Vantrel", true,
+         {{NamedSite, ""}, {SiteName, "\x83\x5C"}},
+         {"-N-M", -1, "C:\\\x95\x5C\\Vantrel-\x83\x5C", "\x83\x5C", "Install", true}},
+        {"the folder of the second of two sites whose names differ in a second byte's case", twoKatakana,
+         ProposedDefault, true,
+         {{Location, "X:\\elsewhere\\Vantrel-\x83\x61"}},
+         {"R---", 1, "X:\\elsewhere\\Vantrel-\x83\x61", "", "Replace", true}},
+        {"a new site may take a name that differs from a site's in a second byte", {twoKatakana[0]},
+         ProposedDefault, true,
+         {{NamedSite, ""}, {SiteName, "\x83\x61"}},
+         {"-N-M", -1, "C:\\Program Files\\Vantrel-\x83\x61", "\x83\x61", "Install", true}},
     };
     for (const Case& c : cases)
         Check(c);

@@ -16,6 +16,7 @@ const std::string kEntry = R"(HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Curr
 const std::string kExtKey = R"(HKEY_LOCAL_MACHINE\SOFTWARE\Classes\.vrs)";
 const std::string kProgIdKey = R"(HKEY_LOCAL_MACHINE\SOFTWARE\Classes\Corvane.Vantrel.4.10.Settings)";
 const std::string kProgId = "Corvane.Vantrel.4.10.Settings";
+const std::string kMakerKey = R"(HKEY_LOCAL_MACHINE\SOFTWARE\Corvane)";
 
 // A machine in memory that logs every change in order.
 class FakeSystem : public UninstallSystem {
@@ -24,8 +25,6 @@ public:
     std::map<std::string, std::vector<std::string>> dirs;  // directory -> foreign entries
     std::map<std::string, std::string> defaults;           // key -> default value
     std::set<std::string> inUse, undeletable;
-    std::set<std::string> nonEmptyKeys;
-    std::vector<std::string> sites;
     std::vector<std::string> log;
 
     Outcome RemoveFile(const std::string& path) override
@@ -80,9 +79,6 @@ public:
         log.push_back("unregsvr " + dll);
         return {};
     }
-    bool KeyExists(const std::string& path) override { return keys.count(path) != 0; }
-    bool KeyIsEmpty(const std::string& path) override { return !nonEmptyKeys.count(path); }
-    std::vector<std::string> InstalledSites() override { return sites; }
 };
 
 // What a default site's installation records, in its order.
@@ -110,7 +106,7 @@ FakeSystem InstalledMachine()
     machine.files = {R"(C:\V\Vantrel.exe)", R"(C:\V\VantrelCfgManip.dll)", R"(C:\V\uninst.exe)",
                      R"(C:\Menu\Corvane Vantrel\Vantrel Control Panel.lnk)"};
     machine.dirs = {{R"(C:\V)", {}}, {R"(C:\Menu\Corvane Vantrel)", {}}};
-    machine.keys = {kExtKey, kProgIdKey, kEntry, MakerKeyPath};
+    machine.keys = {kExtKey, kProgIdKey, kEntry, kMakerKey};
     machine.defaults = {{kExtKey, kProgId}};
     return machine;
 }
@@ -158,7 +154,6 @@ TEST(Uninstallation, UndoesInReverseWithRegistrationsBeforeTheirFilesAndTheEntry
         "delete C:\\V\\Vantrel.exe",
         "rmdir C:\\V",
         "delkey " + kEntry,
-        "delkey " + std::string(MakerKeyPath),  // empty, unshared, no site left
     };
     EXPECT_EQ(machine.log, expected);
 }
@@ -206,7 +201,7 @@ TEST(Uninstallation, ARealFailureGives13RemovesTheRestKeepsTheEntryAndASecondRun
     EXPECT_TRUE(HasLine(o, R"(Removing C:\V\VantrelCfgManip.dll failed: Access is denied.)"));
     EXPECT_EQ(machine.files, std::set<std::string>{R"(C:\V\VantrelCfgManip.dll)"});
     EXPECT_TRUE(machine.keys.count(kEntry));
-    EXPECT_TRUE(machine.keys.count(MakerKeyPath));
+    EXPECT_TRUE(machine.keys.count(kMakerKey));
 
     // The cause goes away; the same entry finishes the job. The service's
     // executable is gone by now, so there is nothing to run for it.
@@ -246,45 +241,19 @@ TEST(Uninstallation, RefusesWhatNoInstallationRecordsAndKeepsTheEntry)
     EXPECT_FALSE(machine.keys.count(kProgIdKey));
 }
 
-struct MakerKeyCase {
-    const char* what;
-    bool shared;
-    bool companionInstalled;
-    bool otherSite;
-    bool keyHoldsData;
-    bool keyRemoved;
-};
-
-void PrintTo(const MakerKeyCase& c, std::ostream* os)
+// The maker's key stays whatever the site: the last site, the default site
+// (which shares it with the maker's other products) and a named one alike.
+TEST(Uninstallation, NeverTouchesTheMakersKey)
 {
-    *os << c.what;
+    for (const bool defaultSite : {true, false}) {
+        FakeSystem machine = InstalledMachine();
+        std::vector<UninstallAction> record = DefaultSiteRecord();
+        if (!defaultSite)
+            record.erase(record.begin());
+        const Outcome o = Uninstall(machine, record);
+        EXPECT_EQ(o.result, UninstallSucceeded);
+        EXPECT_EQ(machine.keys, std::set<std::string>{kMakerKey}) << defaultSite;
+    }
 }
-
-class MakerKey : public testing::TestWithParam<MakerKeyCase> {};
-
-TEST_P(MakerKey, GoesOnlyWhenNothingUsesIt)
-{
-    const MakerKeyCase& c = GetParam();
-    FakeSystem machine = InstalledMachine();
-    std::vector<UninstallAction> record = DefaultSiteRecord();
-    if (!c.shared)
-        record.erase(record.begin());
-    if (c.companionInstalled)
-        machine.keys.insert(std::string(MakerKeyPath) + "\\Lanterrow");
-    if (c.otherSite)
-        machine.sites.push_back("Vantrel-Lab");
-    if (c.keyHoldsData)
-        machine.nonEmptyKeys.insert(MakerKeyPath);
-    EXPECT_EQ(Uninstall(machine, record).result, UninstallSucceeded);
-    EXPECT_EQ(!machine.keys.count(MakerKeyPath), c.keyRemoved);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, MakerKey,
-    testing::Values(MakerKeyCase{"the last site, unshared use", true, false, false, false, true},
-                    MakerKeyCase{"the companion product is installed", true, true, false, false, false},
-                    MakerKeyCase{"another site is still installed", true, false, true, false, false},
-                    MakerKeyCase{"something else was stored in it", true, false, false, true, false},
-                    MakerKeyCase{"a named site never touches it", false, false, false, false, false}));
 
 }  // namespace

@@ -13,9 +13,10 @@
 
 int main(int argc, char** argv)
 {
-    TheInstallParams().interactive = argc > 1 && std::strcmp(argv[1], "interactive") == 0;
+    InstallParams params;
+    params.interactive = argc > 1 && std::strcmp(argv[1], "interactive") == 0;
     try {
-        CheckInstallerIntegrity();
+        CheckInstallerIntegrity(params);
         ConsoleLine("integrity verified");
         return 0;
     } catch (const SilentExit& e) {

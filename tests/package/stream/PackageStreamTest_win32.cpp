@@ -17,7 +17,8 @@
 #include "RiRavLib/WinError.h"
 #include "context/InstallParams.h"
 #include "package/Resources.h"
-#include "package/WriteFilesFromLzmaStream.h"
+#include "transaction/Transaction.h"
+#include "transaction/WriteFilesFromLzmaStream.h"
 
 namespace {
 
@@ -83,21 +84,16 @@ protected:
         ASSERT_TRUE(CreateDirectoryA(m_parent.c_str(), nullptr));
         dir = m_parent + "\\target";
         ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
-        InstallParams& p = TheInstallParams();
-        p.interactive = false;
-        p.force = false;
-        p.noRollback = false;
-        p.installDir = dir;
-        p.mainExePath = dir + "\\Vantrel.exe";
-        p.uninstallerPath = dir + "\\uninst.exe";
-        p.uninstallParam.clear();
+        params.installDir = dir;
+        params.mainExePath = dir + "\\Vantrel.exe";
+        params.uninstallerPath = dir + "\\uninst.exe";
     }
     void TearDown() override { RemoveTree(m_parent); }
 
     // Runs one package with a writer that is destroyed uncommitted at the end,
     // as it is when the installation fails. Returns the error text, or "".
     std::string RunUncommitted(int id) {
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         try {
             writer.Run(id, dir);
         } catch (const InstallError& e) {
@@ -110,6 +106,8 @@ protected:
 
     std::string m_parent;
     std::string dir;
+    InstallParams params;
+    Transaction transaction{params};
 };
 
 TEST_F(PackageWriter, BrokenStreamsFailWithTheirMessageAndLeaveNothing) {
@@ -132,12 +130,12 @@ TEST_F(PackageWriter, BrokenStreamsFailWithTheirMessageAndLeaveNothing) {
 
 TEST_F(PackageWriter, UnusualButValidHeadersAreDecoded) {
     {
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         writer.Run(Empty13, dir);  // 13 bytes, size 0: nothing to write
         writer.Run(Props224, dir);  // the same with the largest properties
         writer.Run(Lc4Pb4, dir);
         writer.Run(Dict0, dir);
-        writer.Commit();
+        transaction.Commit();
     }
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"dict0.txt", "lc4.txt"}));
     EXPECT_EQ(ReadFile(Path("lc4.txt")), ReadFile(kFixtures + "\\expected\\lc4.txt"));
@@ -159,13 +157,13 @@ TEST_F(PackageWriter, RealPackageIsWrittenByteForByteAndKeptWhenCommitted) {
     const std::vector<std::string> names{"Vantrel.exe", "empty.dat", "mixed.bin", "readme.txt"};
     ::testing::internal::CaptureStdout();
     {
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         writer.Run(RealPackage, dir);
         std::vector<std::string> expected;
         for (const std::string& n : names)
             expected.push_back(Path(n));
         EXPECT_EQ(writer.CreatedFiles(), expected);
-        writer.Commit();
+        transaction.Commit();
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Listing(dir), names);
@@ -176,7 +174,7 @@ TEST_F(PackageWriter, RealPackageIsWrittenByteForByteAndKeptWhenCommitted) {
     EXPECT_EQ(out.find("Rollback: "), std::string::npos) << out;
     // The file for the other platforms is skipped without a trace.
     EXPECT_EQ(out.find("win9x.txt"), std::string::npos) << out;
-    const std::string& param = TheInstallParams().uninstallParam;
+    const std::string& param = transaction.UninstallParam();
     EXPECT_EQ(param.find("win9x.txt"), std::string::npos) << param;
     EXPECT_NE(param.find("-delMainFile=" + Path("Vantrel.exe") + "\""), std::string::npos) << param;
     EXPECT_NE(param.find("-delFile=" + Path("readme.txt") + "\""), std::string::npos) << param;
@@ -184,12 +182,12 @@ TEST_F(PackageWriter, RealPackageIsWrittenByteForByteAndKeptWhenCommitted) {
 
 TEST_F(PackageWriter, RollbackRemovesCreatedFilesNewestFirstAndKeepsOlderOnes) {
     WriteFileText(Path("pre.txt"), "old content");
-    TheInstallParams().force = true;  // the existing file is overwritten with a warning
+    params.force = true;  // the existing file is overwritten with a warning
     ::testing::internal::CaptureStdout();
     std::string error;
     std::vector<std::string> created;
     {
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         try {
             writer.Run(Rollback, dir);
         } catch (const InstallError& e) {
@@ -211,7 +209,7 @@ TEST_F(PackageWriter, RollbackRemovesCreatedFilesNewestFirstAndKeepsOlderOnes) {
 }
 
 TEST_F(PackageWriter, NoRollbackLeavesEveryFile) {
-    TheInstallParams().noRollback = true;
+    params.noRollback = true;
     EXPECT_NE(RunUncommitted(Rollback), "");
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.txt", "b.txt", "pre.txt"}));
     EXPECT_EQ(ReadFile(Path("a.txt")), std::string(200000, 'A'));
@@ -222,7 +220,7 @@ TEST_F(PackageWriter, ExistingFileWithoutForceEndsBeforeWritingIt) {
     ::testing::internal::CaptureStdout();
     int exitCode = 0;
     {
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         try {
             writer.Run(Rollback, dir);
         } catch (const SilentExit& e) {
@@ -242,28 +240,28 @@ TEST_F(PackageWriter, FilesInASubfolderNeedTheFolder) {
     EXPECT_TRUE(Listing(dir).empty());
 
     ASSERT_TRUE(CreateDirectoryA(Path("doc").c_str(), nullptr));
-    WriteFilesFromLzmaStream writer;
+    WriteFilesFromLzmaStream writer(transaction);
     writer.Run(Subfolder, dir);
-    writer.Commit();
+    transaction.Commit();
     EXPECT_EQ(ReadFile(Path("doc\\readme.txt")), "read me");
 }
 
 TEST_F(PackageWriter, UninstallerTargetGoesToTheUninstallerPath) {
-    WriteFilesFromLzmaStream writer;
+    WriteFilesFromLzmaStream writer(transaction);
     writer.Run(Uninstaller, dir);
-    writer.Commit();
+    transaction.Commit();
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"uninst.exe"});
     EXPECT_EQ(ReadFile(Path("uninst.exe")), "UNINSTALLER");
 }
 
 TEST_F(PackageWriter, OpenFileIsClosedWhenRunFails) {
-    WriteFilesFromLzmaStream writer;
+    WriteFilesFromLzmaStream writer(transaction);
     EXPECT_THROW(writer.Run(Truncated, dir), InstallError);
     ASSERT_FALSE(writer.CreatedFiles().empty());
     // A handle still open for writing would make the deletion fail.
     for (const std::string& p : writer.CreatedFiles())
         EXPECT_TRUE(DeleteFileA(p.c_str())) << p << " " << GetLastError();
-    writer.Commit();
+    transaction.Commit();
 }
 
 // Failures many output chunks into a stream: a file that cannot be created (a
@@ -272,7 +270,7 @@ TEST_F(PackageWriter, OpenFileIsClosedWhenRunFails) {
 // before it, and the files created so far are removed newest first.
 TEST_F(PackageWriter, FailuresInALongStreamAreReportedInOrderAndRolledBack) {
     ASSERT_TRUE(CreateDirectoryA(Path("big.txt").c_str(), nullptr));
-    TheInstallParams().force = true;  // past the overwrite question to the creation
+    params.force = true;  // past the overwrite question to the creation
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunUncommitted(Long), "Error creating target installation file '" + Path("big.txt") +
                                         "' - CreateFile() failed with the following error: " +
@@ -282,13 +280,13 @@ TEST_F(PackageWriter, FailuresInALongStreamAreReportedInOrderAndRolledBack) {
     EXPECT_EQ(out.find("last.txt"), std::string::npos) << out;
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.txt"});
     ASSERT_TRUE(RemoveDirectoryA(Path("big.txt").c_str()));
-    TheInstallParams().force = false;
+    params.force = false;
 
     ::testing::internal::CaptureStdout();
     std::string error;
     std::vector<std::string> created;
     {
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         try {
             writer.Run(LongTruncated, dir);
         } catch (const InstallError& e) {
@@ -310,9 +308,9 @@ TEST_F(PackageWriter, FailuresInALongStreamAreReportedInOrderAndRolledBack) {
 TEST_F(PackageWriter, LongStreamIsWrittenWhole) {
     ::testing::internal::CaptureStdout();
     {
-        WriteFilesFromLzmaStream writer;
+        WriteFilesFromLzmaStream writer(transaction);
         writer.Run(Long, dir);
-        writer.Commit();
+        transaction.Commit();
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"big.txt", "first.txt", "last.txt"}));

@@ -24,22 +24,22 @@ protected:
     void SetUp() override
     {
         ScratchDirTest::SetUp();
-        TheInstallParams().installDir = Dir();
-        TheInstallParams().mainExePath = Path("Vantrel.exe");
-        TheInstallParams().uninstallerPath = Path("uninst.exe");
+        params.installDir = Dir();
+        params.mainExePath = Path("Vantrel.exe");
+        params.uninstallerPath = Path("uninst.exe");
     }
 };
 
-TEST_F(InstallFileStepTest, EmptyTargetWritesTheUninstallerPathAndRollbackDeletesIt)
+TEST_F(InstallFileStepTest, WritesTheTargetAndRollbackDeletesIt)
 {
     const std::string target = Path("uninst.exe");
     std::unique_ptr<InstallFileStep> step;
-    Lines lines = OutputLines([&] { step = std::make_unique<InstallFileStep>(kPayloadResource, ""); });
+    Lines lines = OutputLines([&] { step = std::make_unique<InstallFileStep>(transaction, kPayloadResource, target); });
     EXPECT_EQ(lines, Lines{"Installing " + target});
     EXPECT_EQ(step->Target(), target);
-    EXPECT_FALSE(step->keep);
+    EXPECT_FALSE(step->Existed());
     EXPECT_EQ(ReadFile(target), Payload());
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delFile=" + target + "\"");
+    EXPECT_EQ(transaction.UninstallParam(), " \"-delFile=" + target + "\"");
 
     lines = OutputLines([&] { step.reset(); });
     EXPECT_EQ(lines, Lines{"Rollback: removing previously created " + target});
@@ -49,10 +49,10 @@ TEST_F(InstallFileStepTest, EmptyTargetWritesTheUninstallerPathAndRollbackDelete
 TEST_F(InstallFileStepTest, MainExecutableIsRecordedAsSuch)
 {
     OutputLines([&] {
-        InstallFileStep step(kPayloadResource, Path("VANTREL.EXE"));
-        step.Keep();
+        InstallFileStep step(transaction, kPayloadResource, Path("VANTREL.EXE"));
+        transaction.Commit();
     });
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delMainFile=" + Path("VANTREL.EXE") + "\"");
+    EXPECT_EQ(transaction.UninstallParam(), " \"-delMainFile=" + Path("VANTREL.EXE") + "\"");
     EXPECT_EQ(ReadFile(Path("VANTREL.EXE")), Payload()) << "a committed file stays";
 }
 
@@ -60,11 +60,11 @@ TEST_F(InstallFileStepTest, ExistingTargetWithoutForceStopsBeforeAnythingIsWritt
 {
     const std::string target = Path("uninst.exe");
     WriteFile(target, "uninstaller of 4.07");
-    Outcome outcome = RunStep([&] { InstallFileStep step(kPayloadResource, ""); });
+    Outcome outcome = RunStep([&] { InstallFileStep step(transaction, kPayloadResource, target); });
     EXPECT_EQ(outcome.exitCode, 104);
     EXPECT_EQ(outcome.lines, Lines{"Target file '" + target + "' already exists, aborting"});
     EXPECT_EQ(ReadFile(target), "uninstaller of 4.07");
-    EXPECT_EQ(TheInstallParams().uninstallParam, " \"-delFile=" + target + "\"")
+    EXPECT_EQ(transaction.UninstallParam(), " \"-delFile=" + target + "\"")
         << "the token comes before the file is examined";
 }
 
@@ -72,10 +72,10 @@ TEST_F(InstallFileStepTest, ExistingTargetOverwrittenWithForceIsNeverDeleted)
 {
     const std::string target = Path("uninst.exe");
     WriteFile(target, "uninstaller of 4.07");
-    TheInstallParams().force = true;
+    params.force = true;
     Lines lines = OutputLines([&] {
-        InstallFileStep step(kPayloadResource, target);
-        EXPECT_TRUE(step.keep);
+        InstallFileStep step(transaction, kPayloadResource, target);
+        EXPECT_TRUE(step.Existed());
     });
     EXPECT_EQ(lines, (Lines{"Warning: '" + target + "' already exists, will be overwritten", "Installing " + target}))
         << "no rollback line for a file that was there";
@@ -86,10 +86,10 @@ TEST_F(InstallFileStepTest, InteractiveOverwriteFollowsTheAnswer)
 {
     const std::string target = Path("uninst.exe");
     WriteFile(target, "old");
-    TheInstallParams().interactive = true;
+    params.interactive = true;
     {
         BoxRecorder no(IDNO);
-        Outcome outcome = RunStep([&] { InstallFileStep step(kPayloadResource, target); });
+        Outcome outcome = RunStep([&] { InstallFileStep step(transaction, kPayloadResource, target); });
         EXPECT_EQ(outcome.exitCode, 104);
         EXPECT_EQ(outcome.lines, Lines{"Installation canceled by user (file already exists)"});
         ASSERT_EQ(no.boxes.size(), 1u);
@@ -97,7 +97,7 @@ TEST_F(InstallFileStepTest, InteractiveOverwriteFollowsTheAnswer)
         EXPECT_EQ(ReadFile(target), "old");
     }
     BoxRecorder yes(IDYES);
-    Outcome outcome = RunStep([&] { InstallFileStep step(kPayloadResource, target); });
+    Outcome outcome = RunStep([&] { InstallFileStep step(transaction, kPayloadResource, target); });
     EXPECT_EQ(outcome.exitCode, -1);
     EXPECT_EQ(ReadFile(target), Payload());
 }
@@ -109,7 +109,7 @@ TEST_F(InstallFileStepTest, FailedExtractionLeavesNoNewFileBehind)
     std::string error;
     lines = OutputLines([&] {
         try {
-            InstallFileStep step(kNotZlibResource, target);
+            InstallFileStep step(transaction, kNotZlibResource, target);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -138,7 +138,7 @@ TEST_F(InstallFileStepTest, ExtractionFailingBeforeTheFileExistsRemovesNothing)
         std::string error;
         Lines lines = OutputLines([&] {
             try {
-                InstallFileStep step(c.resource, c.target);
+                InstallFileStep step(transaction, c.resource, c.target);
             } catch (const std::exception& e) {
                 error = e.what();
             }
@@ -156,9 +156,9 @@ TEST_F(InstallFileStepTest, FailedExtractionOverAnExistingFileKeepsThatFile)
     // own: it is never deleted.
     const std::string target = Path("uninst.exe");
     WriteFile(target, "old");
-    TheInstallParams().force = true;
+    params.force = true;
     Lines lines = OutputLines([&] {
-        EXPECT_ANY_THROW(InstallFileStep step(kNotZlibResource, target));
+        EXPECT_ANY_THROW(InstallFileStep step(transaction, kNotZlibResource, target));
     });
     EXPECT_EQ(lines, (Lines{"Warning: '" + target + "' already exists, will be overwritten", "Installing " + target}));
     EXPECT_TRUE(Exists(target));
@@ -171,8 +171,8 @@ TEST_F(InstallFileStepTest, CreatingCancelsAPendingDeletion)
     RemoveEmptyPendingList();
     ASSERT_TRUE(MoveFileExA(target.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
     ASSERT_TRUE(IsPendingDeletion(target));
-    TheInstallParams().force = true;
-    OutputLines([&] { InstallFileStep step(kPayloadResource, target); });
+    params.force = true;
+    OutputLines([&] { InstallFileStep step(transaction, kPayloadResource, target); });
     EXPECT_FALSE(IsPendingDeletion(target));
 }
 

@@ -1,4 +1,4 @@
-#include "package/WriteFilesFromLzmaStream.h"
+#include "transaction/WriteFilesFromLzmaStream.h"
 
 #include <windows.h>
 
@@ -25,15 +25,15 @@ unsigned long RunningPlatformId() {
 
 }  // namespace
 
-WriteFilesFromLzmaStream::WriteFilesFromLzmaStream()
-    : m_file(INVALID_HANDLE_VALUE), m_parser(*this, RunningPlatformId()) {}
+WriteFilesFromLzmaStream::WriteFilesFromLzmaStream(Transaction& transaction)
+    : TransactionStep(transaction), m_file(INVALID_HANDLE_VALUE), m_parser(*this, RunningPlatformId()) {}
 
 WriteFilesFromLzmaStream::~WriteFilesFromLzmaStream() {
     CloseFile();
-    if (m_committed || TheInstallParams().noRollback)
-        return;
-    for (auto it = m_createdFiles.rbegin(); it != m_createdFiles.rend(); ++it)
-        RemoveCreatedFile(*it);
+    RollBack([this] {
+        for (auto it = m_createdFiles.rbegin(); it != m_createdFiles.rend(); ++it)
+            RemoveCreatedFile(m_transaction.Params(), *it);
+    });
 }
 
 void WriteFilesFromLzmaStream::Run(int resourceId, const std::string& targetDir) {
@@ -45,7 +45,7 @@ void WriteFilesFromLzmaStream::RunFromMemory(const unsigned char* data, std::siz
                                              const std::string& targetDir) {
     LzmaPackageDecoder decoder(data, size, OutputChunkSize);
     m_targetDir = targetDir;
-    m_parser.Reset(targetDir, TheInstallParams().uninstallerPath);
+    m_parser.Reset(targetDir, m_transaction.Params().uninstallerPath);
     // Decoding and writing overlap: the files are written on this thread,
     // in the same order and with the same messages, while the next chunk
     // is decoded on another.
@@ -63,10 +63,10 @@ void WriteFilesFromLzmaStream::RunFromMemory(const unsigned char* data, std::siz
 }
 
 void WriteFilesFromLzmaStream::OpenFile(const std::string& path) {
-    AppendFileDeleteParam(path);
+    AppendFileDeleteParam(m_transaction, path);
     const bool existed = PathExists(path);
     if (existed)
-        ConfirmOverwrite(path);
+        ConfirmOverwrite(m_transaction.Params(), path);
     ConsoleLine("Installing " + ToConsoleText(path));
     CancelDeleteOnReboot(path);
     const HANDLE file =
@@ -80,8 +80,10 @@ void WriteFilesFromLzmaStream::OpenFile(const std::string& path) {
     m_targetPath = path;
     // Only a file this writer brought into being is removed by the rollback;
     // one it failed to create was never there to remove.
-    if (!existed)
+    if (!existed) {
         m_createdFiles.push_back(path);
+        m_done = true;
+    }
 }
 
 void WriteFilesFromLzmaStream::WriteData(const unsigned char* data, std::size_t count) {

@@ -1,0 +1,21 @@
+#include "transaction/Transaction.h"
+
+#include "context/InstallParams.h"
+#include "transaction/UninstallParam.h"
+
+#include <utility>
+
+Transaction::Transaction(const InstallParams& params, std::string uninstallParam)
+    : m_params(params), m_uninstallParam(std::move(uninstallParam))
+{
+}
+
+bool Transaction::RollsBack() const
+{
+    return !m_committed && !m_params.noRollback;
+}
+
+void Transaction::AppendUninstallParam(const std::string& name, const std::string& value)
+{
+    m_uninstallParam += UninstallToken(name, value);
+}

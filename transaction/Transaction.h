@@ -1,0 +1,79 @@
+// The installation as one transaction. Every step is made on a Transaction
+// and undoes itself in its destructor while the transaction rolls back: the
+// main sequence commits once, after everything has succeeded, and from then
+// on no step undoes anything. With -noRollback the transaction never rolls
+// back, so a failure leaves every change in place.
+//
+// The transaction also holds the uninstall-parameter string that the steps
+// append their tokens to and that the uninstaller registration stores.
+//
+// Steps live on the main sequence's stack (or in a group or smart pointer
+// there) and are destroyed newest first; the Transaction must be made before
+// them and outlive them.
+#pragma once
+
+#include <string>
+
+struct InstallParams;
+
+class Transaction {
+public:
+    // params must outlive the transaction. uninstallParam is what the string
+    // starts with (the default site's share token, or nothing).
+    explicit Transaction(const InstallParams& params, std::string uninstallParam = std::string());
+
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    const InstallParams& Params() const { return m_params; }
+
+    // Seals the installation: no step undoes anything from here on.
+    void Commit() { m_committed = true; }
+    bool Committed() const { return m_committed; }
+
+    // True while the steps are to undo themselves when destroyed: not
+    // committed, and -noRollback not given.
+    bool RollsBack() const;
+
+    // Appends " \"-" + name + "=" + value + "\"", the value exactly as given.
+    void AppendUninstallParam(const std::string& name, const std::string& value);
+    // Appends a token formed already (blank, quotes and all).
+    void AppendUninstallToken(const std::string& token) { m_uninstallParam += token; }
+    const std::string& UninstallParam() const { return m_uninstallParam; }
+
+private:
+    const InstallParams& m_params;
+    std::string m_uninstallParam;
+    bool m_committed = false;
+};
+
+// The common part of every step: the transaction it belongs to, whether its
+// own action changed the machine, and the undo wrapper its destructor runs.
+class TransactionStep {
+public:
+    TransactionStep(const TransactionStep&) = delete;
+    TransactionStep& operator=(const TransactionStep&) = delete;
+
+    // The step's own action succeeded, so there is something to undo.
+    bool Done() const { return m_done; }
+
+protected:
+    explicit TransactionStep(Transaction& transaction) : m_transaction(transaction) {}
+    ~TransactionStep() = default;
+
+    // Runs undo when the step has done its part and the transaction rolls
+    // back; nothing undo throws leaves it, since it runs during unwinding.
+    template <class Undo>
+    void RollBack(Undo&& undo) noexcept
+    {
+        if (!m_done || !m_transaction.RollsBack())
+            return;
+        try {
+            undo();
+        } catch (...) {
+        }
+    }
+
+    Transaction& m_transaction;
+    bool m_done = false;
+};
