@@ -3,6 +3,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
 #include "context/CmdLine.h"
+#include "context/ExitCodes.h"
 #include "context/InstallEnvironment.h"
 #include "context/Sites.h"
 
@@ -18,7 +19,7 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
 {
     CmdLine& line = *cmdLine;
     if (line.hasFlag("?", false) || line.hasFlag("h", false) || line.hasFlag("help", false))
-        throw SilentExit{200};
+        throw SilentExit{ExitHelp};
 
     force = line.hasFlag("force", true);
     noRollback = line.hasFlag("noRollback", true);

@@ -6,6 +6,7 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ unsigned long RunUninstallerAndWait(const std::string& commandLine)
     CloseHandle(aliveWrite.h);
     aliveWrite.h = nullptr;
     const unsigned long exitCode = WaitForExit(process);
-    if (exitCode != 1)
+    if (exitCode != UninstallResultPending)
         return exitCode;
 
     for (;;) {

@@ -10,10 +10,9 @@
 //   Scope: nothing is changed outside the installation (its folder, its
 //   Start-menu folder and shortcut, its own registry keys), however the
 //   string was altered; a refused action makes the result a failure.
-#include "uninstaller/UninstallParamReader.h"
+#include "context/UninstallRecord.h"
 #include "uninstaller/Uninstallation.h"
 #include "RiRavLib/Path.h"
-#include "transaction/UninstallParam.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
@@ -74,7 +73,7 @@ std::string Written(const std::vector<UninstallAction>& actions)
 {
     std::string param;
     for (const UninstallAction& a : actions)
-        param += UninstallToken(UninstallTokenName(a.kind), a.value);
+        param += UninstallToken(a.kind, a.value);
     return param;
 }
 

@@ -112,6 +112,15 @@ def main(root):
             "signed_stamped": b"\x00\x00\x00" + pe_file(cert="end", stamped=True),
             "misplaced": b"\x00\x00\x00" + pe_file(cert="outside"),
         },
+        "pe_signing_layout": {
+            "pe32": bytes(4) + pe_file(),
+            "pe32plus": bytes(4) + pe_file(magic=0x20B),
+            "pe_fewdirs": bytes(4) + pe_file(rva_count=4),
+            "signed": bytes(4) + pe_file(cert="end"),
+            "signed_head_only": struct.pack("<I", 0x4000) + pe_file(cert="end"),
+            "misplaced": bytes(4) + pe_file(cert="outside"),
+            "not_pe": bytes(4) + b"MZ" + bytes(62) + b"just some bytes",
+        },
         "registry_data": {
             "list": b"a\0b\0\0",
             "noterminator": b"a\0",

@@ -1,14 +1,14 @@
 #include "installer/ProductShortcuts.h"
 
 #include "RiRavLib/Path.h"
-#include "installer/Usage.h"
+#include "context/ProductNames.h"
 
 std::vector<ShortcutSpec> ProductShortcutTable(const std::string& startMenuFolder,
                                                const std::string& adminToolsFolder, const std::string& siteName,
                                                const std::string& installDir, const std::string& uninstallerPath)
 {
     const std::string version = kProductVersion;
-    const std::string controlPanel = JoinPath(installDir, "hostctrl.exe");
+    const std::string controlPanel = JoinPath(installDir, kControlPanelName);
     std::vector<ShortcutSpec> shortcuts;
 
     ShortcutSpec sitePanel;

@@ -2,6 +2,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
@@ -13,7 +14,7 @@ void CheckAdministrator(const InstallParams& params, TokenGroupSource& token)
     if (params.interactive)
         ShowMessageBox("This program must be run by a user with administrator privileges.", "Installation Aborted",
                        MessageBoxStyle::IconError | MessageBoxStyle::Ok);
-    throw SilentExit{131};
+    throw SilentExit{ExitNotAdministrator};
 }
 
 bool MeetsMinimumOsVersion(const OsVersionInfo& version)
@@ -37,12 +38,12 @@ void CheckOsVersion(const InstallParams& params, const OsVersionInfo& version)
                                         MessageBoxStyle::IconWarning);
         if (answer == MessageBoxAnswerYes)
             return;
-        throw SilentExit{130};
+        throw SilentExit{ExitUnsupportedWindows};
     }
     if (params.force) {
         ConsoleLine("Warning: Vantrel requires Windows NT 4.0, or higher");
         return;
     }
     ConsoleLine("Vantrel requires Windows NT 4.0, or higher (use /Force flag to override version checking), aborting");
-    throw SilentExit{130};
+    throw SilentExit{ExitUnsupportedWindows};
 }

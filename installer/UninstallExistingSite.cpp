@@ -1,6 +1,7 @@
 #include "installer/UninstallExistingSite.h"
 
 #include "RiRavLib/NumberText.h"
+#include "context/ExitCodes.h"
 
 bool UsesRegisteredUninstaller(const std::string& installedVersion)
 {
@@ -13,12 +14,12 @@ std::string UninstallFailureText(const std::string& errorText, unsigned long res
 {
     std::string text = errorText;
     if (text.empty()) {
-        if (result == 0)
+        if (result == UninstallSucceeded)
             return text;
         text = "Uninstaller failed with error code " + std::to_string(result);
-        if (result == kUninstallInfoNotLoaded)
+        if (result == UninstallLoadingFailed)
             text += ": Loading uninstallation information failed";
-        else if (result == kUninstallIncomplete)
+        else if (result == UninstallPartlyFailed)
             text += ": Uninstallation failed partally or completely";
     }
     if (!text.empty() && text.back() == '.')

@@ -18,10 +18,6 @@ struct InstallParams;
 // than "4.07", compared byte by byte as plain texts (so "10.0" is older).
 bool UsesRegisteredUninstaller(const std::string& installedVersion);
 
-// Result codes of an uninstaller with a meaning of their own.
-constexpr unsigned long kUninstallInfoNotLoaded = 12;
-constexpr unsigned long kUninstallIncomplete = 13;
-
 // The failure text of a removal: errorText when the run itself failed, else
 // the one of a non-zero result; empty for success. One trailing "." is
 // dropped, since the text is continued on the same line or in a question.

@@ -5,9 +5,12 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/HeldTemporaryCopy.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
+#include "context/ProductNames.h"
+#include "context/ResourceIds.h"
 #include "context/Sites.h"
 #include "package/Resources.h"
 #include "transaction/FailurePolicy.h"
@@ -23,7 +26,6 @@
 
 namespace {
 
-const int kUninstallerResource = 110;
 const int kTemporaryCopyRetries = 10;
 
 // A value of the site's Uninstall entry; empty when it cannot be read.
@@ -52,7 +54,7 @@ std::string TemporaryDirectory()
 std::string CarriedUninstaller()
 {
     try {
-        return InflateZlibResource(kUninstallerResource);
+        return InflateZlibResource(IDR_UNINSTALLER);
     } catch (const CryptoPP::Exception& e) {
         throw AException("Copying uninstaller to temporary path failed: " + std::string(e.what()));
     }
@@ -66,7 +68,7 @@ std::unique_ptr<HeldTemporaryCopy> WriteTemporaryUninstaller()
 {
     const std::string directory = TemporaryDirectory();
     const std::string content = CarriedUninstaller();
-    std::string name = "uninst.exe";
+    std::string name = kUninstallerName;
     std::unique_ptr<CryptoPP::AutoSeededRandomPool> random;
     for (int retry = 0;; ++retry) {
         try {
@@ -96,7 +98,7 @@ void HandleUninstallFailure(const InstallParams& params, const std::string& fail
             MessageBoxAnswerYes)
             return;
         ConsoleLine("Installation canceled by user (uninstallation failure)");
-        throw SilentExit{107};
+        throw SilentExit{ExitExistingSiteNotRemoved};
     case FailureDecision::WarnAndGoOn:
         ConsoleLine("Warning: " + ToConsoleText(failure));
         return;
@@ -104,7 +106,7 @@ void HandleUninstallFailure(const InstallParams& params, const std::string& fail
         break;
     }
     ConsoleLine(ToConsoleText(failure) + " (use /Force flag to override uninstallation failure); aborting");
-    throw SilentExit{107};
+    throw SilentExit{ExitExistingSiteNotRemoved};
 }
 
 }  // namespace

@@ -21,10 +21,14 @@
 #include "RiRavLib/RiRavRandom.h"
 #include "RiRavLib/StructuredException.h"
 #include "context/CmdLine.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
+#include "context/ProductNames.h"
+#include "context/ResourceIds.h"
 #include "context/ShellFolders.h"
 #include "context/Sites.h"
+#include "context/UninstallRecord.h"
 #include "duriv/DllSearchPath.h"
 #include "duriv/ThemeLibrary.h"
 #include "installer/ControlPanel.h"
@@ -49,9 +53,6 @@
 #include "ui/InstallerDialog.h"
 
 namespace {
-
-const int kPackageResource = 130;
-const int kUninstallerResource = 110;
 
 // The mode as far as it is known, for the reports of main() and the last
 // resort: set once, when the command line has been read.
@@ -82,7 +83,7 @@ void RequireAcceptedEula(const InstallParams& params)
                "for an unattended installation.\n",
                stderr);
     std::fflush(stderr);
-    throw SilentExit{140};
+    throw SilentExit{ExitLicenceNotAccepted};
 }
 
 // The proposed folder of an interactive installation: the default site's
@@ -125,7 +126,7 @@ InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool
         dialog.installDir = ProposedInstallDir(dialog.sites);
         dialog.launchControlPanel = launchControlPanel;
         if (ShowInstallerDialog(dialog) != 1)
-            throw SilentExit{202};
+            throw SilentExit{ExitDialogClosed};
         params.acceptEULA = dialog.acceptEULA;
         launchControlPanel = dialog.launchControlPanel;
         params.installDir = TheInstallEnvironment().FullPath(dialog.installDir);
@@ -134,8 +135,8 @@ InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool
     }
 
     params.siteName = SiteNameForDirectory(kBaseSiteName, params.installDir);
-    params.mainExePath = JoinPath(params.installDir, "Vantrel.exe");
-    params.uninstallerPath = JoinPath(params.installDir, "uninst.exe");
+    params.mainExePath = JoinPath(params.installDir, kMainExeName);
+    params.uninstallerPath = JoinPath(params.installDir, kUninstallerName);
     return params;
 }
 
@@ -152,14 +153,14 @@ int RunInstallation()
 
     UninstallExistingSite(params);
 
-    Transaction transaction(params, defaultSite ? "\"-shareResWith=Lanterrow\"" : "");
+    Transaction transaction(params, defaultSite ? UninstallShareToken() : std::string());
 
     CreateDirectoryStep installDirStep(transaction, params.installDir, false);
     WriteFilesFromLzmaStream packageFiles(transaction);
     MarkStage("package");
-    packageFiles.Run(kPackageResource, params.installDir);
+    packageFiles.Run(IDR_PACKAGE, params.installDir);
     MarkStage("packaged");
-    InstallFileStep uninstallerStep(transaction, kUninstallerResource, params.uninstallerPath);
+    InstallFileStep uninstallerStep(transaction, IDR_UNINSTALLER, params.uninstallerPath);
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
     CreateDirectoryStep startMenuStep(transaction, startMenuFolder, false);
@@ -171,7 +172,7 @@ int RunInstallation()
         transaction.AppendUninstallToken(RestoreFileAssociationToken());
     }
     ServiceStep serviceStep(transaction, params.mainExePath);
-    ComServerStep comServerStep(transaction, JoinPath(params.installDir, "VantrelCfgManip.dll"));
+    ComServerStep comServerStep(transaction, JoinPath(params.installDir, kComServerName));
 
     UninstallerRegistrationStep uninstallEntry(
         transaction, site, "Corvane " + site + " " + kProductVersion + " (remove only)", kProductVersion);
@@ -196,7 +197,7 @@ int RunInstallation()
 
     if (params.interactive && launchControlPanel)
         LaunchControlPanel(params.installDir);
-    return 0;
+    return ExitSuccess;
 }
 
 } // namespace
@@ -210,11 +211,11 @@ int main()
     // The theme library is loaded when the program starts and stays for the
     // whole run; this reference is what keeps its loader in the program.
     ThemeLibrary();
-    int exitCode = 0;
+    int exitCode = ExitSuccess;
     try {
         InstallStructuredExceptionTranslator();
         InstallNewHandler();
-        InstallLastResort(&ReportLastResort, 150);
+        InstallLastResort(&ReportLastResort, ExitUnexpectedException);
         RiRavRandomSession randomSource;
         exitCode = RunInstallation();
     } catch (const SilentExit& e) {
@@ -222,15 +223,15 @@ int main()
     } catch (const CmdLine::Err& e) {
         ConsoleLine(ToConsoleText(e.what()));
         ConsoleLine("");
-        exitCode = 201;
+        exitCode = ExitCommandLineError;
     } catch (const std::exception& e) {
         ReportException(std::string("std::exception caught: ") + e.what());
-        exitCode = 150;
+        exitCode = ExitUnexpectedException;
     } catch (...) {
         ReportException("Unrecognized exception caught");
-        exitCode = 150;
+        exitCode = ExitUnexpectedException;
     }
-    if (exitCode == 200 || exitCode == 201) {
+    if (exitCode == ExitHelp || exitCode == ExitCommandLineError) {
         std::fputs(UsageText().c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

@@ -41,14 +41,6 @@ const unsigned char* ConsistencyMarker()
 
 namespace {
 
-std::uint32_t U16(const unsigned char* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
-
-std::uint32_t U32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Hashes `size` bytes that start at file offset `offset`, except those that
 // fall into one of the left-out regions (sorted, disjoint).
 void HashOutside(CryptoPP::SHA1& sha, const std::vector<ConsistencyRegion>& leftOut, std::uint32_t offset,
@@ -72,65 +64,13 @@ void HashOutside(CryptoPP::SHA1& sha, const std::vector<ConsistencyRegion>& left
 
 ConsistencyFileScanner::ConsistencyFileScanner(ConsistencyByteSource& file) : m_file(file) {}
 
-// Only headers that lie whole in the first block are looked at: those of
-// every executable a linker writes. A file whose headers lie elsewhere, or
-// that is no PE file at all, is hashed whole but for the slot.
-void ConsistencyFileScanner::LocateSigningFields(const unsigned char* head, std::uint32_t headSize,
-                                                 std::uint32_t fileSize)
-{
-    if (headSize < 0x40 || head[0] != 'M' || head[1] != 'Z')
-        return;
-    const std::uint32_t pe = U32(head + 0x3C);
-    if (pe > headSize || headSize - pe < 24 || std::memcmp(head + pe, "PE\0\0", 4) != 0)
-        return;
-    const std::uint32_t optionalSize = U16(head + pe + 20);
-    const std::uint32_t optional = pe + 24;
-    m_peHeaders = {pe, std::min(headSize - pe, 24 + optionalSize)};
-    if (headSize - optional < optionalSize || optionalSize < 68)
-        return;
-    std::uint32_t countAt = 0, directoryAt = 0;
-    switch (U16(head + optional)) {
-    case 0x10B:  // PE32
-        countAt = 92;
-        directoryAt = 96;
-        break;
-    case 0x20B:  // PE32+
-        countAt = 108;
-        directoryAt = 112;
-        break;
-    default:
-        return;
-    }
-    m_leftOut.push_back({optional + 64, 4});
-
-    // The certificate table is the fifth entry of the data directory.
-    const std::uint32_t entry = directoryAt + 4 * 8;
-    if (optionalSize < entry + 8 || U32(head + optional + countAt) <= 4)
-        return;
-    m_leftOut.push_back({optional + entry, 8});
-    const std::uint32_t tableAt = U32(head + optional + entry);
-    const std::uint32_t tableSize = U32(head + optional + entry + 4);
-    if (tableAt == 0 && tableSize == 0)
-        return;
-    // A signer appends the table behind everything else. Any other place
-    // (outside the file, over the headers, short of the end) is damage, and
-    // so is a file cut off inside its signature.
-    if (tableSize == 0 || tableAt < optional + optionalSize || tableAt > fileSize || fileSize - tableAt != tableSize) {
-        m_certTable = ConsistencyCertTable::Misplaced;
-        return;
-    }
-    m_leftOut.push_back({tableAt, tableSize});
-    m_certTable = ConsistencyCertTable::AtEnd;
-    m_hashedEnd = tableAt;
-}
-
 // Reads the next block, but never into the certificate table.
 bool ConsistencyFileScanner::ReadBlock(unsigned char* block, std::uint32_t& size)
 {
     size = 0;
-    if (m_position >= m_hashedEnd)
+    if (m_position >= m_layout.hashedEnd)
         return true;
-    const std::uint32_t wanted = std::min(kBlockSize, m_hashedEnd - m_position);
+    const std::uint32_t wanted = std::min(kBlockSize, m_layout.hashedEnd - m_position);
     if (!m_file.Read(block, wanted, size))
         return false;
     size = std::min(size, wanted);
@@ -140,9 +80,7 @@ bool ConsistencyFileScanner::ReadBlock(unsigned char* block, std::uint32_t& size
 
 bool ConsistencyFileScanner::Scan()
 {
-    m_leftOut.clear();
-    m_peHeaders = {0, 0};
-    m_certTable = ConsistencyCertTable::Absent;
+    m_layout = PeSigningLayout{};
     m_digestOffset = 0;
     std::memset(m_storedDigest, 0, sizeof m_storedDigest);
     std::memset(m_computedDigest, 0, sizeof m_computedDigest);
@@ -150,7 +88,7 @@ bool ConsistencyFileScanner::Scan()
     std::uint32_t fileSize = 0;
     if (!m_file.Size(fileSize))
         throw ConsistencyErr("ConsistencyFileScanner::Scan() - GetFileSize() failed", m_file.LastError());
-    m_hashedEnd = fileSize;
+    m_layout.hashedEnd = fileSize;
     if (!m_file.SeekTo(0))
         throw ConsistencyErr("ConsistencyFileScanner::Scan() - SetFilePointer() failed", m_file.LastError());
     m_position = 0;
@@ -169,10 +107,10 @@ bool ConsistencyFileScanner::Scan()
             throw ConsistencyErr("ConsistencyFileScanner::Scan() - ReadFile() failed (1)", m_file.LastError());
         if (firstBlock) {
             firstBlock = false;
-            LocateSigningFields(block, size, fileSize);
-            if (m_certTable == ConsistencyCertTable::Misplaced)
+            m_layout = ReadPeSigningLayout(block, size, fileSize);
+            if (m_layout.certTable == ConsistencyCertTable::Misplaced)
                 return false;
-            size = std::min(size, m_hashedEnd);
+            size = std::min(size, m_layout.hashedEnd);
         }
         if (size == 0)
             break;
@@ -197,12 +135,12 @@ bool ConsistencyFileScanner::Scan()
                     ++q;
                 }
                 if (!found) {
-                    HashOutside(sha, m_leftOut, offset, block + p, size - p);
+                    HashOutside(sha, m_layout.leftOut, offset, block + p, size - p);
                     offset += size - p;
                     p = size;
                     break;
                 }
-                HashOutside(sha, m_leftOut, offset, block + p, q - p + kConsistencyMarkerSize);
+                HashOutside(sha, m_layout.leftOut, offset, block + p, q - p + kConsistencyMarkerSize);
                 offset += q - p + kConsistencyMarkerSize;
                 // Start the next block right behind the marker, so that what
                 // follows it is seen whole.
@@ -220,7 +158,7 @@ bool ConsistencyFileScanner::Scan()
                 if (remaining < 1 + kConsistencySlotSize) {
                     state = Searching;
                 } else if (block[p] == kConsistencyDigestFlag) {
-                    HashOutside(sha, m_leftOut, offset, block + p, 1);
+                    HashOutside(sha, m_layout.leftOut, offset, block + p, 1);
                     std::memcpy(m_storedDigest, block + p + 1, kConsistencyDigestSize);
                     m_digestOffset = offset + 1;
                     p += 1 + kConsistencySlotSize;
@@ -228,7 +166,7 @@ bool ConsistencyFileScanner::Scan()
                     state = AfterDigest;
                 } else if (remaining >= kConsistencyMarkerSize &&
                            std::memcmp(block + p, marker, kConsistencyMarkerSize) == 0) {
-                    HashOutside(sha, m_leftOut, offset, block + p, kConsistencyMarkerSize);
+                    HashOutside(sha, m_layout.leftOut, offset, block + p, kConsistencyMarkerSize);
                     p += kConsistencyMarkerSize;
                     offset += kConsistencyMarkerSize;
                 } else {
@@ -237,7 +175,7 @@ bool ConsistencyFileScanner::Scan()
                 break;
             }
             case AfterDigest:
-                HashOutside(sha, m_leftOut, offset, block + p, size - p);
+                HashOutside(sha, m_layout.leftOut, offset, block + p, size - p);
                 offset += size - p;
                 p = size;
                 break;
@@ -262,17 +200,17 @@ void ConsistencyFileScanner::Apply()
 void ConsistencyFileScanner::Stamp()
 {
     if (!Scan()) {
-        if (m_certTable == ConsistencyCertTable::Misplaced)
+        if (m_layout.certTable == ConsistencyCertTable::Misplaced)
             throw ConsistencyErr("The certificate table entry of the file does not point at the end of the file", 0);
         throw ConsistencyErr("A consistency marker could not be found in the file", 0);
     }
     // The scan reads the PE headers to decide what it leaves out: a digest
     // written into them would change that decision, and the stamped file
     // would fail its own check. No linker puts data there.
-    if (m_digestOffset < std::uint64_t{m_peHeaders.offset} + m_peHeaders.size &&
-        m_peHeaders.offset < std::uint64_t{m_digestOffset} + kConsistencyDigestSize)
+    if (m_digestOffset < std::uint64_t{m_layout.headers.offset} + m_layout.headers.size &&
+        m_layout.headers.offset < std::uint64_t{m_digestOffset} + kConsistencyDigestSize)
         throw ConsistencyErr("The digest slot of the file lies inside its PE headers", 0);
-    if (m_certTable == ConsistencyCertTable::AtEnd) {
+    if (m_layout.certTable == ConsistencyCertTable::AtEnd) {
         // The slot is covered by the signature: a signed file may only be
         // stamped again when that changes nothing.
         if (DigestsMatch())
@@ -283,11 +221,11 @@ void ConsistencyFileScanner::Stamp()
     // appends the table, and those zeros are no part of the table: had they
     // not been hashed here, every signed copy would fail its check. Padding
     // beyond the last section is never loaded.
-    if (!m_leftOut.empty() && m_hashedEnd % 8 != 0) {
+    if (!m_layout.leftOut.empty() && m_layout.hashedEnd % 8 != 0) {
         static const unsigned char zeros[8] = {};
-        if (!m_file.SeekTo(m_hashedEnd))
+        if (!m_file.SeekTo(m_layout.hashedEnd))
             throw ConsistencyErr("ConsistencyFileScanner::Stamp() - SetFilePointer() failed", m_file.LastError());
-        if (!m_file.Write(zeros, 8 - m_hashedEnd % 8))
+        if (!m_file.Write(zeros, 8 - m_layout.hashedEnd % 8))
             throw ConsistencyErr("ConsistencyFileScanner::Stamp() - WriteFile() failed", m_file.LastError());
         if (!Scan())
             throw ConsistencyErr("A consistency marker could not be found in the file", 0);

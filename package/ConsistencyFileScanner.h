@@ -14,8 +14,12 @@
 //
 // The scanner is pure logic over a `ConsistencyByteSource`; only the file
 // access differs between the installer (a Win32 handle) and the host tool.
-// Failures throw ConsistencyErr (RiRavLib/Exceptions.h).
+// What it leaves out of a PE file is read from the first block by
+// ReadPeSigningLayout (package/PeSigningLayout.h); the scanner itself is the
+// read-and-hash loop. Failures throw ConsistencyErr (RiRavLib/Exceptions.h).
 #pragma once
+
+#include "package/PeSigningLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,18 +40,6 @@ public:
     virtual bool Size(std::uint32_t& size) = 0;
     virtual unsigned long LastError() const = 0;
 };
-
-// A run of bytes of the file that the digest leaves out.
-struct ConsistencyRegion {
-    std::uint32_t offset;
-    std::uint32_t size;
-    bool operator==(const ConsistencyRegion& o) const { return offset == o.offset && size == o.size; }
-};
-
-// Where the certificate-table entry of a PE file points. `Misplaced` (outside
-// the file, into its headers, or not up to its very end) is what a damaged or
-// cut-off signed file looks like: such a file is never accepted.
-enum class ConsistencyCertTable { Absent, AtEnd, Misplaced };
 
 constexpr std::size_t kConsistencyMarkerSize = 128;
 constexpr std::size_t kConsistencyDigestSize = 20;
@@ -102,27 +94,22 @@ public:
     // What `Scan` left out besides the slot, in file order: the checksum
     // field (4 bytes) and the certificate-table entry (8 bytes) of a PE file
     // and its certificate table. Empty for a file that is no PE file.
-    const std::vector<ConsistencyRegion>& LeftOut() const { return m_leftOut; }
-    ConsistencyCertTable CertTable() const { return m_certTable; }
+    const std::vector<ConsistencyRegion>& LeftOut() const { return m_layout.leftOut; }
+    ConsistencyCertTable CertTable() const { return m_layout.certTable; }
 
     static constexpr std::uint32_t kBlockSize = 16384;
 
 private:
     enum State { Searching, AfterMarker, AfterDigest };
 
-    void LocateSigningFields(const unsigned char* head, std::uint32_t headSize, std::uint32_t fileSize);
     bool ReadBlock(unsigned char* block, std::uint32_t& size);
 
     ConsistencyByteSource& m_file;
     std::uint32_t m_digestOffset = 0;
     unsigned char m_computedDigest[kConsistencyDigestSize] = {};
     unsigned char m_storedDigest[kConsistencyDigestSize] = {};
-    std::vector<ConsistencyRegion> m_leftOut;
-    // The PE headers the scan read to find the fields above, if it found any.
-    ConsistencyRegion m_peHeaders = {0, 0};
-    ConsistencyCertTable m_certTable = ConsistencyCertTable::Absent;
-    // The file position, and where the hashed part of the file ends (the
-    // start of the certificate table, or the end of the file).
+    // What the scan leaves out, and where its hashing ends; until the first
+    // block is read, nothing and the end of the file.
+    PeSigningLayout m_layout;
     std::uint32_t m_position = 0;
-    std::uint32_t m_hashedEnd = 0;
 };

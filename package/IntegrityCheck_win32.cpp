@@ -1,5 +1,6 @@
 #include "package/IntegrityCheck.h"
 
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "package/ModuleConsistency.h"
 #include "RiRavLib/Console.h"
@@ -22,5 +23,5 @@ void CheckInstallerIntegrity(const InstallParams& params)
                     "Please try again with a freshly downloaded copy.",
                     "Installer integrity check failed", MB_ICONERROR);
     }
-    throw SilentExit{90};
+    throw SilentExit{ExitIntegrityCheckFailed};
 }

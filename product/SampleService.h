@@ -19,6 +19,6 @@ void SampleServiceName(const char* exePath, char* name, size_t size);
 // Windows error code of the failed call.
 DWORD RegisterSampleService(const char* exePath);
 
-// Deletes the registration. Returns 0 or the Windows error code of the failed
-// call (ERROR_SERVICE_DOES_NOT_EXIST when there is none).
+// Deletes the registration. Returns 0, also when there is none (nothing is
+// left to do), or the Windows error code of the failed call.
 DWORD UnregisterSampleService(const char* exePath);

@@ -5,6 +5,7 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
@@ -89,9 +90,9 @@ ComServerStep::ComServerStep(Transaction& transaction, const std::string& dllPat
             "Warning: server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
         messages.abortLine =
             "Server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
-        FailurePolicy(transaction.Params(), messages, 111);
+        FailurePolicy(transaction.Params(), messages, ExitComServerFailed);
     }
-    transaction.AppendUninstallParam("unregSvr", m_path);
+    transaction.AppendUninstallParam(UninstallActionKind::ComServer, m_path);
     m_done = true;
 }
 

@@ -4,6 +4,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/FileOperations.h"
@@ -37,11 +38,11 @@ bool IsDirectoryEmpty(const std::string& path)
         ShowMessageBox("Unable to create target directory '" + path +
                            "': The specified target path already exists and is not a directory.",
                        "Invalid Target Directory", MessageBoxStyle::IconError);
-        throw SilentExit{103};
+        throw SilentExit{ExitDirectoryRefused};
     }
     ConsoleLine("Unable to create target directory '" + ToConsoleText(path) +
                 "': The specified target path already exists and is not a directory, aborting");
-    throw SilentExit{101};
+    throw SilentExit{ExitDirectoryUnusable};
 }
 
 [[noreturn]] void FailCreation(const InstallParams& params, const std::string& path, const std::string& reason)
@@ -49,10 +50,10 @@ bool IsDirectoryEmpty(const std::string& path)
     if (params.interactive) {
         ShowMessageBox("Unable to create target directory '" + path + "': " + reason, "Directory Creation Failed",
                        MessageBoxStyle::IconError);
-        throw SilentExit{101};
+        throw SilentExit{ExitDirectoryUnusable};
     }
     ConsoleLine("Unable to create target directory '" + ToConsoleText(path) + "': " + ToConsoleText(reason));
-    throw SilentExit{102};
+    throw SilentExit{ExitDirectoryNotCreated};
 }
 
 void AcceptNonEmpty(const InstallParams& params, const std::string& path)
@@ -65,7 +66,7 @@ void AcceptNonEmpty(const InstallParams& params, const std::string& path)
     messages.cancelReason = "directory not empty";
     messages.warningLine = "Warning: target directory '" + ToConsoleText(path) + "' already exists and is not empty";
     messages.abortLine = "Target directory '" + ToConsoleText(path) + "' already exists and is not empty, aborting";
-    FailurePolicy(params, messages, 103);
+    FailurePolicy(params, messages, ExitDirectoryRefused);
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::st
     const InstallParams& params = transaction.Params();
     // The token goes first: a directory that existed is still the
     // installation's own, and the uninstaller removes it once it is empty.
-    transaction.AppendUninstallParam("delDir", m_path);
+    transaction.AppendUninstallParam(UninstallActionKind::Directory, m_path);
 
     // A folder the system could not name (an empty special folder) leaves a
     // path that would be made in whatever the current directory is.

@@ -2,6 +2,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
@@ -29,13 +30,13 @@ void ReportProductKeyFailure(const InstallParams& params, const ProductKeyFailur
         if (!failure.adminForDecision) {
             // Only an administrator may go on: the others get no question.
             ShowMessageBox(text, caption, MessageBoxStyle::IconWarning | MessageBoxStyle::Ok);
-            throw SilentExit{106};
+            throw SilentExit{ExitProductKeyFailed};
         }
         text += "Continuing installation is not recommended. Do you want to continue anyway?";
         if (AskYesNo(text, caption))
             return;
         ConsoleLine("Installation canceled by user (creating registry key failed)");
-        throw SilentExit{106};
+        throw SilentExit{ExitProductKeyFailed};
     }
 
     const bool goOn = failure.adminForDecision && params.force;
@@ -50,5 +51,5 @@ void ReportProductKeyFailure(const InstallParams& params, const ProductKeyFailur
         return;
     }
     ConsoleLine(line + ", aborting");
-    throw SilentExit{106};
+    throw SilentExit{ExitProductKeyFailed};
 }

@@ -3,6 +3,7 @@
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Registry.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
@@ -31,7 +32,7 @@ void AcceptFailure(const InstallParams& params, const std::string& extension, co
                            "' failed. Reason: " + ToConsoleText(reason);
     messages.abortLine = "Registering file association for extension '" + ToConsoleText(extension) +
                          "' failed. Reason: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(params, messages, 112);
+    FailurePolicy(params, messages, ExitFileAssociationFailed);
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ FileAssociationStep::FileAssociationStep(Transaction& transaction, const std::st
     try {
         for (const AssociationAction& action : AssociationActions(progId, extension, description, icon, verbs)) {
             if (action.kind == AssociationAction::AppendDeleteToken) {
-                transaction.AppendUninstallParam("delRegKey", action.key);
+                transaction.AppendUninstallParam(UninstallActionKind::RegistryKey, action.key);
                 continue;
             }
             WriteString(action.key, "", action.value, false);

@@ -4,6 +4,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Path.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/Transaction.h"
@@ -13,9 +14,9 @@ void AppendFileDeleteParam(Transaction& transaction, const std::string& path)
     // The uninstaller stops the server before it deletes the main executable,
     // so that file is named apart.
     if (EqualsIgnoreCase(path, transaction.Params().mainExePath))
-        transaction.AppendUninstallParam("delMainFile", path);
+        transaction.AppendUninstallParam(UninstallActionKind::MainFile, path);
     else
-        transaction.AppendUninstallParam("delFile", path);
+        transaction.AppendUninstallParam(UninstallActionKind::File, path);
 }
 
 void ConfirmOverwrite(const InstallParams& params, const std::string& path)
@@ -28,5 +29,5 @@ void ConfirmOverwrite(const InstallParams& params, const std::string& path)
     messages.cancelReason = "file already exists";
     messages.warningLine = "Warning: '" + ToConsoleText(path) + "' already exists, will be overwritten";
     messages.abortLine = "Target file '" + ToConsoleText(path) + "' already exists, aborting";
-    FailurePolicy(params, messages, 104);
+    FailurePolicy(params, messages, ExitFileExists);
 }

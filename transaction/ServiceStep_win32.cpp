@@ -2,6 +2,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/NumberText.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
 #include "transaction/FailurePolicy.h"
@@ -41,7 +42,7 @@ ServiceStep::ServiceStep(Transaction& transaction, const std::string& executable
     ConsoleLine("Registering service " + ToConsoleText(m_path));
     // Whatever the registration leaves behind, the uninstaller is to try
     // removing it.
-    transaction.AppendUninstallParam("unregSvc", m_path);
+    transaction.AppendUninstallParam(UninstallActionKind::Service, m_path);
 
     const std::string reason = RunExecutable(m_path, "-service");
     if (reason.empty()) {
@@ -57,7 +58,7 @@ ServiceStep::ServiceStep(Transaction& transaction, const std::string& executable
         "Warning: service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
     messages.abortLine =
         "Service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(transaction.Params(), messages, 110);
+    FailurePolicy(transaction.Params(), messages, ExitServiceFailed);
 }
 
 ServiceStep::~ServiceStep()

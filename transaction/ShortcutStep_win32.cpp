@@ -6,6 +6,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "duriv/OleLibrary.h"
 #include "transaction/FailurePolicy.h"
@@ -88,7 +89,7 @@ void AcceptFailure(const InstallParams& params, const std::string& shortcutFile,
         "Warning: creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason);
     messages.abortLine =
         "Creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason) + ", aborting";
-    FailurePolicy(params, messages, 105);
+    FailurePolicy(params, messages, ExitShortcutFailed);
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ ShortcutStep::ShortcutStep(Transaction& transaction, const ShortcutSpec& shortcu
         return;
     }
 
-    transaction.AppendUninstallParam("delFile", m_shortcutFile);
+    transaction.AppendUninstallParam(UninstallActionKind::File, m_shortcutFile);
     m_done = true;
     // An earlier uninstallation may have left this path to be deleted at the
     // next reboot, which would take the new shortcut with it.

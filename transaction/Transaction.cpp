@@ -1,7 +1,6 @@
 #include "transaction/Transaction.h"
 
 #include "context/InstallParams.h"
-#include "transaction/UninstallParam.h"
 
 #include <utility>
 
@@ -15,7 +14,7 @@ bool Transaction::RollsBack() const
     return !m_committed && !m_params.noRollback;
 }
 
-void Transaction::AppendUninstallParam(const std::string& name, const std::string& value)
+void Transaction::AppendUninstallParam(UninstallActionKind kind, const std::string& value)
 {
-    m_uninstallParam += UninstallToken(name, value);
+    m_uninstallParam += UninstallToken(kind, value);
 }

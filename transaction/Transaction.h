@@ -12,6 +12,8 @@
 // them and outlive them.
 #pragma once
 
+#include "context/UninstallRecord.h"
+
 #include <string>
 
 struct InstallParams;
@@ -35,8 +37,9 @@ public:
     // committed, and -noRollback not given.
     bool RollsBack() const;
 
-    // Appends " \"-" + name + "=" + value + "\"", the value exactly as given.
-    void AppendUninstallParam(const std::string& name, const std::string& value);
+    // Appends the action's token (context/UninstallRecord.h), the value
+    // exactly as given.
+    void AppendUninstallParam(UninstallActionKind kind, const std::string& value);
     // Appends a token formed already (blank, quotes and all).
     void AppendUninstallToken(const std::string& token) { m_uninstallParam += token; }
     const std::string& UninstallParam() const { return m_uninstallParam; }

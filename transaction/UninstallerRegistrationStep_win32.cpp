@@ -5,6 +5,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
+#include "context/ExitCodes.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 
@@ -45,7 +46,7 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(Transaction& transactio
         write(m_keyPath, "DisplayIcon", params.uninstallerPath);
         const std::string uninstallString = "\"" + params.uninstallerPath + "\" " + keyName + " ";
         // The stored string must remove this very entry.
-        transaction.AppendUninstallParam("delRegKey", "HKEY_LOCAL_MACHINE\\" + m_keyPath);
+        transaction.AppendUninstallParam(UninstallActionKind::RegistryKey, "HKEY_LOCAL_MACHINE\\" + m_keyPath);
         write(m_keyPath, "UninstallString", uninstallString);
         write(m_keyPath, "UninstallParam", transaction.UninstallParam());
         write(m_keyPath, "InstallDir", params.installDir);
@@ -61,7 +62,7 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(Transaction& transactio
         messages.warningLine = "Warning: uninstaller registration failed: " + ToConsoleText(reason);
         messages.abortLine = "Uninstaller registration failed: " + ToConsoleText(reason) + ", aborting";
         try {
-            FailurePolicy(params, messages, 113);
+            FailurePolicy(params, messages, ExitUninstallerRegistrationFailed);
         } catch (const SilentExit&) {
             // The installation ends here and every older step rolls back; a
             // half-written entry would list a product that is not installed.

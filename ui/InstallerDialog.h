@@ -1,33 +1,34 @@
-// The installer dialog (dialog resource 103): the licence, the site choice,
+// The installer dialog (dialog resource IDD_INSTALLER): the licence, the site choice,
 // the location, the control-panel option, and the package-contents window.
 // The dialog owns no installation logic; it edits the parameters block that
 // the main sequence prepared and reads back afterwards.
 #pragma once
 
+#include "context/ResourceIds.h"
 #include "ui/InstallerDialogParams.h"
 
 // The dialog's controls, as the dialog resource numbers them.
 namespace InstallerDialogControl {
 enum : int {
-    Install = 1,
-    Cancel = 2,
-    Location = 1001,
-    WebPageLink = 1002,
-    LicenceView = 1005,
-    LicenceAccepted = 1006,
-    LocationLink = 1007,
-    PackageContentsLink = 1008,
-    LicenceLine = 1009,
-    ButtonLine = 1010,
-    SiteNamePrefix = 1011,
-    LaunchControlPanel = 1012,
-    TopLine = 1013,
-    SitesList = 1014,
-    ReplaceSite = 1015,
-    NewSite = 1016,
-    NewDefaultSite = 1017,
-    NewNamedSite = 1018,
-    SiteName = 1019,
+    Install = 1,  // IDOK
+    Cancel = 2,   // IDCANCEL
+    Location = IDC_LOCATION,
+    WebPageLink = IDC_WEB_PAGE_LINK,
+    LicenceView = IDC_LICENCE_VIEW,
+    LicenceAccepted = IDC_LICENCE_ACCEPTED,
+    LocationLink = IDC_LOCATION_LINK,
+    PackageContentsLink = IDC_PACKAGE_CONTENTS_LINK,
+    LicenceLine = IDC_LICENCE_LINE,
+    ButtonLine = IDC_BUTTON_LINE,
+    SiteNamePrefix = IDC_SITE_NAME_PREFIX,
+    LaunchControlPanel = IDC_LAUNCH_CONTROL_PANEL,
+    TopLine = IDC_TOP_LINE,
+    SitesList = IDC_SITES_LIST,
+    ReplaceSite = IDC_REPLACE_SITE,
+    NewSite = IDC_NEW_SITE,
+    NewDefaultSite = IDC_NEW_DEFAULT_SITE,
+    NewNamedSite = IDC_NEW_NAMED_SITE,
+    SiteName = IDC_SITE_NAME,
 };
 }  // namespace InstallerDialogControl
 

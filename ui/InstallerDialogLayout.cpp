@@ -1,10 +1,14 @@
 #include "ui/InstallerDialogLayout.h"
 
+#include "ui/InstallerDialog.h"
+
 #include <algorithm>
 
 const int MaxSitesListHeight = 200;
 
 namespace {
+
+namespace Id = InstallerDialogControl;
 
 const int No = -1;
 
@@ -17,28 +21,28 @@ std::vector<DialogAnchor> InstallerDialogAnchors(bool hasSites, int listHeight)
     // distance from the bottom edge.
     const int h = hasSites ? listHeight : 0;
     std::vector<DialogAnchor> anchors = {
-        {1, {No, No, No, 7}, true, false},
-        {2, {No, No, No, 7}, true, false},
-        {1010, {1, No, 1, 27}, true, true},
-        {1012, {No, No, No, 32}, true, false},
-        {1007, {No, No, No, 47}, true, false},
-        {1001, {50, No, 7, 47}, true, false},
-        {1018, {No, No, No, 64}, true, false},
-        {1011, {No, No, No, 64}, true, false},
-        {1019, {157, No, 7, 64}, true, false},
-        {1017, {No, No, No, 76}, true, false},
-        {1016, {No, No, No, 88}, true, false},
+        {Id::Install, {No, No, No, 7}, true, false},
+        {Id::Cancel, {No, No, No, 7}, true, false},
+        {Id::ButtonLine, {1, No, 1, 27}, true, true},
+        {Id::LaunchControlPanel, {No, No, No, 32}, true, false},
+        {Id::LocationLink, {No, No, No, 47}, true, false},
+        {Id::Location, {50, No, 7, 47}, true, false},
+        {Id::NewNamedSite, {No, No, No, 64}, true, false},
+        {Id::SiteNamePrefix, {No, No, No, 64}, true, false},
+        {Id::SiteName, {157, No, 7, 64}, true, false},
+        {Id::NewDefaultSite, {No, No, No, 76}, true, false},
+        {Id::NewSite, {No, No, No, 88}, true, false},
     };
     if (hasSites)
-        anchors.push_back({1014, {No, No, No, 100}, false, false});
+        anchors.push_back({Id::SitesList, {No, No, No, 100}, false, false});
     const std::vector<DialogAnchor> rest = {
-        {1015, {No, No, No, h + 100}, true, false},
-        {1009, {1, No, 1, h + 116}, true, true},
-        {1006, {No, No, No, h + 120}, true, false},
-        {1005, {7, 23, 7, h + 135}, true, false},
-        {1013, {1, 18, 1, No}, true, true},
-        {1008, {7, 5, No, No}, true, false},
-        {1002, {No, 5, 7, No}, true, false},
+        {Id::ReplaceSite, {No, No, No, h + 100}, true, false},
+        {Id::LicenceLine, {1, No, 1, h + 116}, true, true},
+        {Id::LicenceAccepted, {No, No, No, h + 120}, true, false},
+        {Id::LicenceView, {7, 23, 7, h + 135}, true, false},
+        {Id::TopLine, {1, 18, 1, No}, true, true},
+        {Id::PackageContentsLink, {7, 5, No, No}, true, false},
+        {Id::WebPageLink, {No, 5, 7, No}, true, false},
     };
     anchors.insert(anchors.end(), rest.begin(), rest.end());
     return anchors;

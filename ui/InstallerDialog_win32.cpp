@@ -5,6 +5,7 @@
 #include "ui/InstallerDialog.h"
 
 #include "context/ProductNames.h"
+#include "context/ResourceIds.h"
 #include "duriv/AnchorLayout.h"
 #include "duriv/CommonControls.h"
 #include "duriv/DialogUtilities.h"
@@ -30,11 +31,6 @@
 namespace {
 
 namespace Id = InstallerDialogControl;
-
-const int DialogResource = 103;
-const int LicenceResource = 129;
-const int LargeIconResource = 117;
-const int SmallIconResource = 119;
 
 struct DialogState {
     explicit DialogState(InstallerDialogParams& p) : params(p), choice(p) {}
@@ -159,8 +155,8 @@ void ShowChoice(HWND dialog, DialogState& s)
 void SetIcons(HWND dialog)
 {
     HINSTANCE module = GetModuleHandleA(nullptr);
-    HANDLE large = LoadImageA(module, MAKEINTRESOURCEA(LargeIconResource), IMAGE_ICON, 0, 0, LR_SHARED);
-    HANDLE small = LoadImageA(module, MAKEINTRESOURCEA(SmallIconResource), IMAGE_ICON, 0, 0, LR_SHARED);
+    HANDLE large = LoadImageA(module, MAKEINTRESOURCEA(IDI_INSTALLER_LARGE), IMAGE_ICON, 0, 0, LR_SHARED);
+    HANDLE small = LoadImageA(module, MAKEINTRESOURCEA(IDI_INSTALLER_SMALL), IMAGE_ICON, 0, 0, LR_SHARED);
     if (large)
         SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(large));
     if (small)
@@ -186,7 +182,7 @@ void ShowLicence(HWND dialog)
 {
     HWND view = GetDlgItem(dialog, Id::LicenceView);
     SendMessageA(view, EM_SETBKGNDCOLOR, 0, ComputeSoftBackground(view));
-    StreamTextIntoRichEdit(view, LoadTextResource(LicenceResource), RichText);
+    StreamTextIntoRichEdit(view, LoadTextResource(IDR_LICENCE), RichText);
     AttachWindowHandler(view, std::make_shared<ReadOnlyRichView>());
 }
 
@@ -499,7 +495,7 @@ int ShowInstallerDialog(InstallerDialogParams& params)
     InitCommonControlClasses(ICC_LISTVIEW_CLASSES, false);
 
     DialogState state(params);
-    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(DialogResource), nullptr,
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_INSTALLER), nullptr,
                                            &InstallerDialogProc, reinterpret_cast<LPARAM>(&state));
     if (state.failure)
         std::rethrow_exception(state.failure);

@@ -1,6 +1,6 @@
 // The package-contents window: a modeless tool window beside the installer
 // dialog that shows the rich-text description of what the package holds
-// (resource "RTF" 130). It has no resource template of its own; its template
+// (resource "RTF" IDR_PACKAGE_CONTENTS). It has no resource template of its own; its template
 // is built in memory when the installer dialog starts.
 #pragma once
 

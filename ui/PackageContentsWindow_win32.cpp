@@ -1,6 +1,7 @@
 #include "ui/PackageContentsWindow.h"
 
 #include "context/ProductNames.h"
+#include "context/ResourceIds.h"
 #include "duriv/AnchorLayout.h"
 #include "duriv/DialogTemplateBuilder.h"
 #include "duriv/DialogUtilities.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-const int ContentsResource = 130;
-
 void FillWithContents(HWND window)
 {
     RECT client = {};
@@ -28,7 +27,7 @@ void FillWithContents(HWND window)
         return;
     SendMessageA(view, WM_SETFONT, SendMessageA(window, WM_GETFONT, 0, 0), FALSE);
     SendMessageA(view, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_INFOBK));
-    StreamTextIntoRichEdit(view, LoadTextResource(ContentsResource), RichText);
+    StreamTextIntoRichEdit(view, LoadTextResource(IDR_PACKAGE_CONTENTS), RichText);
     AttachWindowHandler(view, std::make_shared<ReadOnlyRichView>());
 
     auto layout = std::make_shared<AnchorLayout>();

@@ -5,13 +5,7 @@
 
 #include <vector>
 
-const char* const ProductVersion = kProductVersion;
-
 namespace {
-
-const char* const DefaultSiteName = "Vantrel";
-const char* const NamedSitePrefix = "Vantrel-";     // 8 characters
-const char* const DefaultFolderName = "Corvane Vantrel";  // 15 characters
 
 // Sets the flag for the duration of one routine; these routines never nest.
 class UpdatingControls {
@@ -38,7 +32,7 @@ SplitFolder SplitDialogPath(const std::string& path)
 
 std::string ReplaceCaptionFor(const std::string& installedVersion)
 {
-    return installedVersion < std::string(ProductVersion) ? "Upgrade" : "Replace";
+    return installedVersion < std::string(kProductVersion) ? "Upgrade" : "Replace";
 }
 
 SiteChoice::SiteChoice(InstallerDialogParams& params) : m_params(params) {}
@@ -53,7 +47,7 @@ void SiteChoice::start()
     m_c.controlPanelChecked = m_params.launchControlPanel;
 
     for (const SiteInfo& site : m_params.sites) {
-        if (EqualsIgnoreCase(site.name, DefaultSiteName)) {
+        if (EqualsIgnoreCase(site.name, kBaseSiteName)) {
             // A second default site cannot be installed.
             selectDefaultPair(false);
             m_c.defaultTabStop = false;
@@ -99,7 +93,7 @@ void SiteChoice::ReconcileSiteChoice(bool userEdited)
             matchRow = static_cast<int>(i);
             break;
         }
-        if (defaultRow < 0 && EqualsIgnoreCase(sites[i].name, DefaultSiteName))
+        if (defaultRow < 0 && EqualsIgnoreCase(sites[i].name, kBaseSiteName))
             defaultRow = static_cast<int>(i);
     }
 
@@ -112,7 +106,7 @@ void SiteChoice::ReconcileSiteChoice(bool userEdited)
         }
         m_c.installEnabled = matchRow == m_c.selectedSite && m_c.replaceChecked && m_params.acceptEULA;
         keepsReplaceChoice = true;
-    } else if (last.size() >= 8 && StartsWithIgnoreCase(last, NamedSitePrefix)) {
+    } else if (last.size() >= 8 && StartsWithIgnoreCase(last, kNamedSitePrefix)) {
         if (userEdited) {
             selectReplacePair(false);
             selectDefaultPair(false);
@@ -153,8 +147,8 @@ void SiteChoice::DeriveDefaultSiteLocation()
 {
     UpdatingControls guard(m_updatingControls);
     SplitFolder split = SplitDialogPath(m_params.installDir);
-    if (split.last.empty() || StartsWithIgnoreCase(split.last, NamedSitePrefix)) {
-        m_params.installDir = JoinPath(split.head, DefaultFolderName);
+    if (split.last.empty() || StartsWithIgnoreCase(split.last, kNamedSitePrefix)) {
+        m_params.installDir = JoinPath(split.head, kProductDisplayPrefix);
         setLocation(m_params.installDir);
     }
 }
@@ -162,10 +156,10 @@ void SiteChoice::DeriveDefaultSiteLocation()
 void SiteChoice::DeriveNamedSiteLocation()
 {
     UpdatingControls guard(m_updatingControls);
-    const std::string folder = NamedSitePrefix + m_c.siteName;
+    const std::string folder = kNamedSitePrefix + m_c.siteName;
     SplitFolder split = SplitDialogPath(m_params.installDir);
-    if (split.last.empty() || StartsWithIgnoreCase(split.last, DefaultSiteName) ||
-        StartsWithIgnoreCase(split.last, DefaultFolderName))
+    if (split.last.empty() || StartsWithIgnoreCase(split.last, kBaseSiteName) ||
+        StartsWithIgnoreCase(split.last, kProductDisplayPrefix))
         m_params.installDir = JoinPath(split.head, folder);
     else
         m_params.installDir = JoinPath(m_params.installDir, folder);

@@ -16,8 +16,6 @@
 
 #include <string>
 
-extern const char* const ProductVersion;  // "4.10"
-
 struct SiteChoiceControls {
     bool replaceChecked = false;   // "Replace existing Vantrel site:"
     bool replaceEnabled = true;

@@ -23,7 +23,7 @@
 // one character, so its trail byte is never taken for a backslash or folded.
 #pragma once
 
-#include "uninstaller/UninstallParamReader.h"
+#include "context/UninstallRecord.h"
 
 #include <string>
 #include <vector>

@@ -16,18 +16,13 @@
 // site runs the old site's uninstaller right after it has set the key up.
 #pragma once
 
+#include "context/ExitCodes.h"
+#include "context/UninstallRecord.h"
 #include "uninstaller/InstallationScope.h"
-#include "uninstaller/UninstallParamReader.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-// Result codes of the uninstaller.
-constexpr int UninstallSucceeded = 0;
-constexpr int UninstallResultPending = 1;     // a relaunched copy reports later
-constexpr int UninstallLoadingFailed = 12;    // no entry or no "UninstallParam"
-constexpr int UninstallPartlyFailed = 13;
 
 // The machine as the uninstaller changes it. The Windows one acts; tests give
 // a fake.

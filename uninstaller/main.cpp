@@ -37,11 +37,11 @@
 #include "context/HeldTemporaryCopy.h"
 #include "context/ShellFolders.h"
 #include "context/Sites.h"
+#include "context/UninstallRecord.h"
 #include "duriv/DllSearchPath.h"
 #include "transaction/RebootDeletion.h"
 #include "uninstaller/ResultHandoff.h"
 #include "uninstaller/SiteArgument.h"
-#include "uninstaller/UninstallParamReader.h"
 #include "uninstaller/Uninstallation.h"
 #include "uninstaller/WindowsUninstallSystem.h"
 

@@ -234,8 +234,10 @@ TEST_F(SamplePayload, ServerRegistersAndDeletesARealServiceNamedAfterItsFolder)
 
     EXPECT_EQ(Run(server + " /unregserver"), 0u);
     EXPECT_FALSE(QueryService(name).exists);
-    EXPECT_EQ(Run(server + " /unregserver"), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST))
-        << "removing a registration that is not there is a failure";
+    // Unregistering again finds nothing left to do: a removal cut short and
+    // run a second time must be able to finish.
+    EXPECT_EQ(Run(server + " /unregserver"), 0u);
+    EXPECT_FALSE(QueryService(name).exists);
 }
 
 TEST_F(SamplePayload, ServersInTwoFoldersRegisterTwoServices)

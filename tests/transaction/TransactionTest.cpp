@@ -109,8 +109,8 @@ TEST(Transaction, UninstallParamStartsAsGivenAndTakesTokensInOrder)
 {
     InstallParams params;
     Transaction shared(params, "\"-shareResWith=Lanterrow\"");
-    shared.AppendUninstallParam("delDir", "C:\\P\\Vantrel");
-    shared.AppendUninstallParam("delMainFile", "C:\\P\\Vantrel\\Vantrel.exe");
+    shared.AppendUninstallParam(UninstallActionKind::Directory, "C:\\P\\Vantrel");
+    shared.AppendUninstallParam(UninstallActionKind::MainFile, "C:\\P\\Vantrel\\Vantrel.exe");
     shared.AppendUninstallToken(" \"-rstFileAssoc=.vrs:Corvane.Vantrel.4.10.Settings\"");
     EXPECT_EQ(shared.UninstallParam(),
               "\"-shareResWith=Lanterrow\" \"-delDir=C:\\P\\Vantrel\" \"-delMainFile=C:\\P\\Vantrel\\Vantrel.exe\""
@@ -118,7 +118,7 @@ TEST(Transaction, UninstallParamStartsAsGivenAndTakesTokensInOrder)
 
     // A named site's string starts empty, so its first token begins with a blank.
     Transaction named(params);
-    named.AppendUninstallParam("delDir", "D:\\Vantrel-Two");
+    named.AppendUninstallParam(UninstallActionKind::Directory, "D:\\Vantrel-Two");
     EXPECT_EQ(named.UninstallParam(), " \"-delDir=D:\\Vantrel-Two\"");
 }
 

@@ -1,4 +1,6 @@
-#include "uninstaller/UninstallParamReader.h"
+// The reading of the uninstall record (context/UninstallRecord.h), used by
+// the uninstaller.
+#include "context/UninstallRecord.h"
 
 #include "RiRavLib/Path.h"
 #include "RiRavLib/TextCodec.h"
@@ -12,25 +14,6 @@ const UninstallActionKind kAllKinds[] = {
     UninstallActionKind::RegistryKey, UninstallActionKind::FileAssociation,
     UninstallActionKind::Service, UninstallActionKind::ComServer,
 };
-
-}  // namespace
-
-const char* UninstallTokenName(UninstallActionKind kind)
-{
-    switch (kind) {
-    case UninstallActionKind::ShareResources: return "shareResWith";
-    case UninstallActionKind::Directory: return "delDir";
-    case UninstallActionKind::File: return "delFile";
-    case UninstallActionKind::MainFile: return "delMainFile";
-    case UninstallActionKind::RegistryKey: return "delRegKey";
-    case UninstallActionKind::FileAssociation: return "rstFileAssoc";
-    case UninstallActionKind::Service: return "unregSvc";
-    case UninstallActionKind::ComServer: return "unregSvr";
-    }
-    return "";
-}
-
-namespace {
 
 void ReadPiece(const std::string& piece, UninstallParamReading& reading)
 {

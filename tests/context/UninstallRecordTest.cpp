@@ -1,4 +1,4 @@
-#include "uninstaller/UninstallParamReader.h"
+#include "context/UninstallRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,61 @@ INSTANTIATE_TEST_SUITE_P(
                  {{K::File, R"(C:\a)"}, {K::Directory, R"(C:\c)"}},
                  {R"(-renameFile=C:\b)", "stray", "-delDir"}},
         ReadCase{"an empty string holds nothing", "", {}, {}}));
+
+struct TokenCase {
+    const char* what;
+    K kind;
+    const char* value;
+    const char* expected;
+};
+
+class UninstallTokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(UninstallTokenTest, TokenIsBlankQuoteHyphenNameEqualsValueQuote)
+{
+    const TokenCase& c = GetParam();
+    EXPECT_EQ(UninstallToken(c.kind, c.value), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UninstallTokenTest,
+    ::testing::Values(
+        TokenCase{"plain path", K::File, "C:\\Vantrel\\uninst.exe", " \"-delFile=C:\\Vantrel\\uninst.exe\""},
+        TokenCase{"trailing backslash is not escaped", K::Directory, "C:\\Vantrel\\", " \"-delDir=C:\\Vantrel\\\""},
+        TokenCase{"quote inside the value stays as it is", K::File, "a\"b", " \"-delFile=a\"b\""},
+        TokenCase{"blanks and equals signs in the value", K::FileAssociation, ".vrs:Corvane.Vantrel.4.10.Settings",
+                  " \"-rstFileAssoc=.vrs:Corvane.Vantrel.4.10.Settings\""},
+        TokenCase{"value with blanks and =", K::RegistryKey, "HKEY_LOCAL_MACHINE\\A B=C",
+                  " \"-delRegKey=HKEY_LOCAL_MACHINE\\A B=C\""},
+        TokenCase{"empty value", K::File, "", " \"-delFile=\""}),
+    [](const ::testing::TestParamInfo<TokenCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(UninstallShareToken, IsTheDefaultSitesFirstTokenWithoutALeadingBlank)
+{
+    EXPECT_EQ(UninstallShareToken(), "\"-shareResWith=Lanterrow\"");
+}
+
+// What one program writes the other reads: every kind, with values that
+// end in a backslash or hold blanks, quotes aside.
+TEST(UninstallRecordRoundTrip, EveryKindWrittenReadsBackAsTheSameAction)
+{
+    const std::vector<UninstallAction> actions = {
+        {K::ShareResources, "Lanterrow"},
+        {K::Directory, R"(C:\Program Files\Corvane Vantrel\)"},
+        {K::File, R"(C:\V b=c.txt)"},
+        {K::MainFile, R"(C:\V\Vantrel.exe)"},
+        {K::RegistryKey, R"(HKEY_LOCAL_MACHINE\SOFTWARE\Classes\.vrs)"},
+        {K::FileAssociation, ".vrs:Corvane.Vantrel.4.10.Settings"},
+        {K::Service, R"(C:\V\Vantrel.exe)"},
+        {K::ComServer, R"(C:\V\VantrelCfgManip.dll)"},
+    };
+    std::string record = UninstallShareToken();
+    for (std::size_t i = 1; i < actions.size(); ++i)
+        record += UninstallToken(actions[i].kind, actions[i].value);
+    const UninstallParamReading reading = ReadUninstallParam(record);
+    EXPECT_EQ(reading.actions, actions);
+    EXPECT_TRUE(reading.unknown.empty());
+}
 
 // A product with many files stores a string longer than one command line;
 // it is read whole, token by token.

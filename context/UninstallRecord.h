@@ -1,6 +1,13 @@
-// Reading the uninstall-parameter string that an installation stored as the
-// "UninstallParam" value of its Uninstall entry: the list of what it did, one
-// quoted token per action, in the order the installation did it.
+// The uninstall record: the string an installation stores as the
+// "UninstallParam" value of its Uninstall entry, and that the installed
+// uninstaller reads to undo it. One quoted token per action, in the order the
+// installation did it:
+//
+//   "-shareResWith=Lanterrow" "-delDir=C:\V" "-delFile=C:\V\uninst.exe" ...
+//
+// Every token but a default site's leading share token starts with a blank.
+// Installations in the field hold such strings, so the format is written and
+// read here only, by both programs.
 //
 // Values are stored exactly as the installer held them, never escaped, so a
 // directory value may end in a backslash right before its closing quote: the
@@ -32,10 +39,18 @@ struct UninstallParamReading {
     std::vector<std::string> unknown;      // tokens that name no action, as written
 };
 
+// The token of one action: a blank, a double quote, "-", the kind's name, "=",
+// the value as it is, a double quote.
+std::string UninstallToken(UninstallActionKind kind, const std::string& value);
+
+// The token a default site's record starts with: the resources it shares with
+// the companion product. It alone has no blank in front.
+std::string UninstallShareToken();
+
 // Never fails: a token that is not understood is listed in unknown (the rest
 // of the string is still read), so that an entry written by a later version
 // still removes what this version knows of.
 UninstallParamReading ReadUninstallParam(const std::string& param);
 
-// The name of the token of an action kind, as the installer writes it.
+// The name of the token of an action kind ("delFile").
 const char* UninstallTokenName(UninstallActionKind kind);
