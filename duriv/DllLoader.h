@@ -27,6 +27,12 @@ public:
     // Loading into a loader that holds a module is a programming error
     // (assertion "!m_hDll"). A tolerated failure returns nullptr and leaves
     // the loader empty; an untolerated one throws Err.
+    //
+    // A name without a folder is loaded by its full path in the system
+    // directory, never from the program's folder, the current directory or
+    // the search path (the failure text still names it as given); a path is
+    // loaded as it stands. Either way the library's own dependencies are
+    // looked for in its folder first.
     HMODULE load(const char* name, bool tolerateFailure);
     // With fromSystemDirectory, the library is taken from the system
     // directory only, never from the search path.

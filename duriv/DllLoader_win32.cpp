@@ -1,5 +1,7 @@
 #include "duriv/DllLoader.h"
 
+#include "duriv/DllSearchPath.h"
+
 #include "RiRavLib/Assert.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/WinError.h"
@@ -20,13 +22,54 @@ DllLoader::~DllLoader()
     free();
 }
 
+namespace {
+
+HMODULE LoadByPath(const std::string& path)
+{
+    return LoadLibraryByPath(path.c_str());
+}
+
+// The system directory; false (with the last error set) when it cannot be had.
+bool SystemDirectory(std::string& directory)
+{
+    char systemDir[261] = {};
+    UINT length = GetSystemDirectoryA(systemDir, sizeof systemDir);
+    // A result at or above the buffer size is the size needed, not a path.
+    if (length == 0 || length >= sizeof systemDir) {
+        if (length != 0)
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    directory = systemDir;
+    return true;
+}
+
+bool HasFolder(const char* name)
+{
+    for (const char* c = name; *c; ++c) {
+        if (*c == '\\' || *c == '/' || *c == ':')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 HMODULE DllLoader::load(const char* name, bool tolerateFailure)
 {
     // The reported line numbers are the ones support has always been given
     // for these two checks.
     if (m_hDll)
         AssertionFailed("!m_hDll", "duriv/DllLoader", 7);
-    HMODULE module = LoadLibraryA(name);
+    // A bare name is the system's library of that name: a file of that name
+    // beside the program or in the current directory, where anyone may have
+    // put it, is never loaded instead.
+    HMODULE module = nullptr;
+    std::string systemDir;
+    if (HasFolder(name))
+        module = LoadByPath(name);
+    else if (SystemDirectory(systemDir))
+        module = LoadByPath(JoinPath(systemDir, name));
     if (!module) {
         if (tolerateFailure)
             return nullptr;
@@ -43,12 +86,8 @@ HMODULE DllLoader::load(bool fromSystemDirectory, const char* name, bool tolerat
     if (!fromSystemDirectory)
         return load(name, tolerateFailure);
 
-    char systemDir[261] = {};
-    UINT length = GetSystemDirectoryA(systemDir, sizeof systemDir);
-    // A result at or above the buffer size is the size needed, not a path.
-    if (length == 0 || length >= sizeof systemDir) {
-        if (length != 0)
-            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    std::string systemDir;
+    if (!SystemDirectory(systemDir)) {
         if (tolerateFailure)
             return nullptr;
         ThrowLastError("GetSystemDirectory()");

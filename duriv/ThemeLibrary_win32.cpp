@@ -2,17 +2,20 @@
 
 DllLoader& ThemeLibrary()
 {
+    // Loaded at the first use, which the entry point makes right after it
+    // has confined library loads to the system directory (a static
+    // initializer would run before that); a system without the library
+    // simply has no themes.
     static DllLoader library;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        library.load(true, "Uxtheme.dll", true);
+    }
     return library;
 }
 
 namespace {
-
-// Loaded before the program's main work starts; a system without the
-// library simply has no themes.
-struct LoadAtStart {
-    LoadAtStart() { ThemeLibrary().load(true, "Uxtheme.dll", true); }
-} loadAtStart;
 
 template <typename Function>
 Function Entry(const char* name)

@@ -7,6 +7,9 @@
 //   takes out (the site's own entry, the association's extension key, the
 //   shared-resources notes); the entry is removed last, and only when
 //   nothing failed.
+//   Scope: nothing is changed outside the installation (its folder, its
+//   Start-menu folder and shortcut, its own registry keys), however the
+//   string was altered; a refused action makes the result a failure.
 #include "context/UninstallRecord.h"
 #include "uninstaller/Uninstallation.h"
 #include "RiRavLib/Path.h"
@@ -91,6 +94,41 @@ bool TakenOut(const UninstallAction& a, const std::vector<UninstallAction>& reco
     return false;
 }
 
+std::string Upper(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c == '/')
+            c = '\\';
+    }
+    return text;
+}
+
+// base itself or below it, at a folder boundary.
+bool Under(const std::string& text, const std::string& base, bool orSame)
+{
+    return (orSame && text == base) || text.compare(0, base.size() + 1, base + "\\") == 0;
+}
+
+// What a change may touch, told from its text alone.
+bool WithinInstallation(const std::string& change)
+{
+    const size_t blank = change.find(' ');
+    const std::string what = change.substr(0, blank);
+    const std::string path = Upper(change.substr(blank + 1));
+    if ((path + "\\").find("\\..\\") != std::string::npos || (path + "\\").find("\\.\\") != std::string::npos)
+        return false;
+    const std::string progIds = "HKEY_LOCAL_MACHINE\\SOFTWARE\\CLASSES\\CORVANE.VANTREL.";
+    if (what == "key")
+        return path == Upper(kEntry) ||
+               path == "HKEY_LOCAL_MACHINE\\SOFTWARE\\CLASSES\\.VRS" ||
+               path.compare(0, progIds.size(), progIds) == 0;
+    return Under(path, "C:\\PROGRAM FILES\\VANTREL", what == "dir") ||
+           (what != "svc" && what != "svr" && Under(path, "C:\\MENU\\CORVANE VANTREL", what == "dir")) ||
+           (what == "file" && path == "C:\\TOOLS\\VANTREL CONTROL PANEL.LNK");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -117,7 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 entry = a.value;
                 break;
             }
-    const UninstallPlan plan = PlanUninstallation(reading.actions, entry);
+    UninstallPlan plan = PlanUninstallation(reading.actions, entry);
+    plan.scope.site = "Vantrel";
+    plan.scope.installDir = "C:\\Program Files\\Vantrel";
+    plan.scope.programsFolders = {"C:\\Menu"};
+    plan.scope.adminToolsFolder = "C:\\Tools";
     FUZZ_CHECK(plan.entryKey == entry);
 
     // Newest first, nothing lost but what is taken out.
@@ -138,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result == UninstallSucceeded || result == UninstallPartlyFailed);
     bool failed = false;
     for (const std::string& line : lines)
-        failed = failed || line.find(" failed: ") != std::string::npos;
+        failed = failed || line.find(" failed: ") != std::string::npos || line.compare(0, 9, "Refusing ") == 0;
+    for (const std::string& change : system.log)
+        FUZZ_CHECK(WithinInstallation(change));
     // Where the entry's removal is, among the changes (an association may
     // have removed a key of the same name before).
     size_t entryAt = system.log.size();

@@ -21,7 +21,9 @@ std::string QuoteArgument(const std::string& text)
 std::string ServerInstallCommand(const std::string& mainExePath, bool force, bool interactive,
                                  const std::string& settingsFile)
 {
-    std::string command = mainExePath + " -install";
+    // Quoted: unquoted, "C:\Program Files\..." would start C:\Program.exe
+    // if anyone had put one there. A path never holds a quote itself.
+    std::string command = "\"" + mainExePath + "\" -install";
     if (force)
         command += " -force";
     if (interactive)

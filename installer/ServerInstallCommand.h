@@ -8,8 +8,11 @@
 // left as they are.
 std::string QuoteArgument(const std::string& text);
 
-// mainExePath (not quoted) + " -install", then " -force", " -interactive" and
-// " -settingsFile=" + the quoted settings path, each only when it applies.
+// mainExePath in double quotes + " -install", then " -force", " -interactive"
+// and " -settingsFile=" + the quoted settings path, each only when it
+// applies. The path is always quoted, blanks or not: the server's options
+// stay as they were, and no program planted at a blank of the path can be
+// started in the server's place.
 std::string ServerInstallCommand(const std::string& mainExePath, bool force, bool interactive,
                                  const std::string& settingsFile);
 

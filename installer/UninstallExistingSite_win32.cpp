@@ -6,6 +6,7 @@
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/WinError.h"
 #include "context/ExitCodes.h"
+#include "context/HeldTemporaryCopy.h"
 #include "context/InstallParams.h"
 #include "context/Process.h"
 #include "context/ProductNames.h"
@@ -48,37 +49,40 @@ std::string TemporaryDirectory()
     return std::string(buffer, length);
 }
 
-// Writing the copy fails as InstallError, whatever the cause: a file that
-// cannot be created or written is a reason to try another name.
-void WriteUninstallerCopy(const std::string& path)
+// The carried uninstaller, inflated. A damaged resource fails as a copy
+// that cannot be written does, at once: no other name would mend it.
+std::string CarriedUninstaller()
 {
     try {
-        ExtractZlibResource(path, IDR_UNINSTALLER);
+        return InflateZlibResource(IDR_UNINSTALLER);
     } catch (const CryptoPP::Exception& e) {
-        throw InstallError(e.what());
+        throw AException("Copying uninstaller to temporary path failed: " + std::string(e.what()));
     }
 }
 
-// A fresh copy of this installer's uninstaller in the temporary directory,
-// under "uninst.exe" or, when that cannot be written (an old copy still
-// running, say), under random names. The copy is left to the next reboot.
-std::string WriteTemporaryUninstaller()
+// A fresh copy of this installer's uninstaller, under "uninst.exe" or, when
+// that cannot be written, under random names, each time in a new folder of
+// its own in the temporary directory; it is held until the caller lets go.
+// The copy and its folder are left to the next reboot.
+std::unique_ptr<HeldTemporaryCopy> WriteTemporaryUninstaller()
 {
     const std::string directory = TemporaryDirectory();
-    std::string path = JoinPath(directory, kUninstallerName);
+    const std::string content = CarriedUninstaller();
+    std::string name = kUninstallerName;
     std::unique_ptr<CryptoPP::AutoSeededRandomPool> random;
     for (int retry = 0;; ++retry) {
         try {
-            WriteUninstallerCopy(path);
-            ScheduleDeleteOnReboot(path);
-            return path;
+            auto copy = std::make_unique<HeldTemporaryCopy>(directory, name, content);
+            ScheduleDeleteOnReboot(copy->path());
+            ScheduleDeleteOnReboot(copy->folder());
+            return copy;
         } catch (const InstallError& e) {
             if (retry == kTemporaryCopyRetries)
                 throw AException("Copying uninstaller to temporary path failed: " + std::string(e.what()));
         }
         if (!random)
             random = std::make_unique<CryptoPP::AutoSeededRandomPool>();
-        path = JoinPath(directory, TemporaryUninstallerName(random->GenerateWord32()));
+        name = TemporaryUninstallerName(random->GenerateWord32());
     }
 }
 
@@ -125,9 +129,11 @@ void UninstallExistingSite(const InstallParams& params)
             result = RunUninstallerAndWait(uninstallString);
             ConsoleLine("");
         } else {
-            const std::string copy = WriteTemporaryUninstaller();
+            // Held while it runs: nobody swaps it between its writing and
+            // its start.
+            const std::unique_ptr<HeldTemporaryCopy> copy = WriteTemporaryUninstaller();
             ConsoleLine("");
-            result = RunUninstallerAndWait(TemporaryUninstallerCommandLine(copy, site));
+            result = RunUninstallerAndWait(TemporaryUninstallerCommandLine(copy->path(), site));
             ConsoleLine("");
         }
     } catch (const InstallError& e) {

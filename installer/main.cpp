@@ -29,6 +29,7 @@
 #include "context/ShellFolders.h"
 #include "context/Sites.h"
 #include "context/UninstallRecord.h"
+#include "duriv/DllSearchPath.h"
 #include "duriv/ThemeLibrary.h"
 #include "installer/ControlPanel.h"
 #include "installer/ProductShortcuts.h"
@@ -203,6 +204,9 @@ int RunInstallation()
 
 int main()
 {
+    // Before anything can load a library: a DLL planted beside the
+    // installer must never run with its rights.
+    RestrictDllSearchToSystemDirectory();
     MarkStage("entry");
     // The theme library is loaded when the program starts and stays for the
     // whole run; this reference is what keeps its loader in the program.

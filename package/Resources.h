@@ -23,3 +23,7 @@ std::string LoadTextResource(int resourceId);
 // Inflates the zlib stream of resource ("BINARY", id) into the file at path,
 // creating or truncating it. Crypto++'s exceptions pass through unchanged.
 void ExtractZlibResource(const std::string& path, int resourceId);
+
+// The inflated zlib stream of resource ("BINARY", id). Crypto++'s exceptions
+// pass through unchanged.
+std::string InflateZlibResource(int resourceId);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cryptopp/filters.h>
 #include <cryptopp/zlib.h>
 
 #include "RiRavLib/Exceptions.h"
@@ -45,4 +46,14 @@ void ExtractZlibResource(const std::string& path, int resourceId) {
     CryptoPP::ZlibDecompressor inflate(new Win32FileSink(path));
     inflate.Put(packed.data, packed.size);
     inflate.MessageEnd();
+}
+
+std::string InflateZlibResource(int resourceId)
+{
+    const ResourceData packed = LoadResourceData(resourceId, "BINARY");
+    std::string inflated;
+    CryptoPP::ZlibDecompressor inflate(new CryptoPP::StringSink(inflated));
+    inflate.Put(packed.data, packed.size);
+    inflate.MessageEnd();
+    return inflated;
 }

@@ -1,5 +1,7 @@
 #include "transaction/ComServerStep.h"
 
+#include "duriv/DllSearchPath.h"
+
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/WinError.h"
@@ -48,7 +50,9 @@ void CallRegistrationEntry(const std::string& dllPath, const char* entryName)
     // server handed it before the server's code goes away.
     Library library;
     OleSession ole;
-    library.m_module = LoadLibraryA(dllPath.c_str());
+    // The server's own libraries come from its folder or the system's,
+    // never from wherever the installer was started.
+    library.m_module = LoadLibraryByPath(dllPath.c_str());
     if (!library.m_module)
         throw InstallError("LoadLibraryA() failed: " + DescribeWindowsError(GetLastError()));
     auto entry = reinterpret_cast<RegistrationEntry>(GetProcAddress(library.m_module, entryName));

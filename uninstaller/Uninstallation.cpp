@@ -21,13 +21,19 @@ bool SplitAssociation(const std::string& value, std::string& extension, std::str
 
 class Run {
 public:
-    Run(UninstallSystem& system, const std::function<void(const std::string&)>& report)
-        : m_system(system), m_report(report) {}
+    Run(UninstallSystem& system, const InstallationScope& scope, const std::function<void(const std::string&)>& report)
+        : m_system(system), m_scope(scope), m_report(report) {}
 
     bool failed() const { return m_failed; }
 
     void Do(const UninstallAction& action)
     {
+        const std::string refusal = ReasonToRefuse(action, m_scope);
+        if (!refusal.empty()) {
+            m_report(std::string("Refusing -") + UninstallTokenName(action.kind) + "=" + action.value + ": " + refusal);
+            m_failed = true;
+            return;
+        }
         switch (action.kind) {
         case UninstallActionKind::File:
         case UninstallActionKind::MainFile:
@@ -135,6 +141,7 @@ private:
     }
 
     UninstallSystem& m_system;
+    const InstallationScope& m_scope;
     const std::function<void(const std::string&)>& m_report;
     bool m_failed = false;
 };
@@ -172,13 +179,13 @@ UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, c
 int RunUninstallation(const UninstallPlan& plan, UninstallSystem& system,
                       const std::function<void(const std::string& line)>& report)
 {
-    Run run(system, report);
+    Run run(system, plan.scope, report);
     for (const UninstallAction& action : plan.actions)
         run.Do(action);
     if (run.failed()) {
         report("Keeping the uninstallation information: run the uninstaller again once the cause is gone");
         return UninstallPartlyFailed;
     }
-    run.DeleteKey(plan.entryKey);
+    run.Do({UninstallActionKind::RegistryKey, plan.entryKey});
     return run.failed() ? UninstallPartlyFailed : UninstallSucceeded;
 }

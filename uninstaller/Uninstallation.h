@@ -18,6 +18,7 @@
 
 #include "context/ExitCodes.h"
 #include "context/UninstallRecord.h"
+#include "uninstaller/InstallationScope.h"
 
 #include <functional>
 #include <string>
@@ -58,12 +59,17 @@ public:
 struct UninstallPlan {
     std::vector<UninstallAction> actions;  // in the order they run
     std::string entryKey;                  // the site's Uninstall entry, removed last
+    // What the actions may touch; an action outside it is refused (a line
+    // naming it, result 13, the entry kept). Left empty, nothing is in it.
+    InstallationScope scope;
 };
 
 // entryKey is "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<site>".
 UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, const std::string& entryKey);
 
-// Runs the plan; every action is reported as one line through report.
+// Runs the plan; every action is reported as one line through report. An
+// action outside the plan's scope is not carried out: "Refusing " + the token
+// as written + ": " + the reason, and it counts as a failure.
 // Returns UninstallSucceeded, or UninstallPartlyFailed when anything could
 // not be undone (the rest is still undone, and the entry is kept).
 int RunUninstallation(const UninstallPlan& plan, UninstallSystem& system,

@@ -34,8 +34,11 @@
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/CmdLine.h"
+#include "context/HeldTemporaryCopy.h"
+#include "context/ShellFolders.h"
 #include "context/Sites.h"
 #include "context/UninstallRecord.h"
+#include "duriv/DllSearchPath.h"
 #include "transaction/RebootDeletion.h"
 #include "uninstaller/ResultHandoff.h"
 #include "uninstaller/SiteArgument.h"
@@ -154,27 +157,35 @@ void Box(const Options& options, const std::string& text, const char* caption, U
         MessageBoxA(nullptr, text.c_str(), caption, style);
 }
 
-// Runs a copy of this program from the temporary directory with the same
-// site and the given hand-off; returns the copy's process handle.
+std::string SystemDirectory()
+{
+    char directory[MAX_PATH + 1];
+    const UINT length = GetSystemDirectoryA(directory, sizeof directory);
+    if (length == 0 || length >= sizeof directory)
+        throw InstallError("GetSystemDirectory() failed: " + DescribeWindowsError(GetLastError()));
+    return std::string(directory, length);
+}
+
+// Runs a copy of this program from a folder of its own in the temporary
+// directory with the same site and the given hand-off; returns the copy's
+// process handle. The copy is held from its writing until it has started.
 HANDLE StartTempCopy(const Options& options, const ResultHandoff& handoff, const char* extra)
 {
-    char tempDir[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof tempDir, tempDir);
-    if (length == 0 || length >= sizeof tempDir)
-        throw InstallError("GetTempPath() failed: " + DescribeWindowsError(GetLastError()));
     // Neither process may hold the install directory as its current one, or
-    // the directory could not be removed.
-    SetCurrentDirectoryA(tempDir);
-    const std::string copy =
-        JoinPath(tempDir, "uninst-" + DecimalText(GetCurrentProcessId()) + "-" + DecimalText(GetTickCount()) + ".exe");
-    if (!CopyFileA(ModulePath().c_str(), copy.c_str(), FALSE))
-        throw InstallError("CopyFile() failed: " + DescribeWindowsError(GetLastError()));
+    // the directory could not be removed; nor may the copy have its own
+    // folder as the current one. The system directory is neither, and
+    // nobody else writes into it.
+    const std::string currentDir = SystemDirectory();
+    SetCurrentDirectoryA(currentDir.c_str());
+    HeldTemporaryCopy copy(TemporaryFolder(),
+                           "uninst-" + DecimalText(GetCurrentProcessId()) + "-" + DecimalText(GetTickCount()) + ".exe",
+                           ReadWholeFile(ModulePath()));
 
     // The copy waits for this process to end before it removes its file.
     HANDLE self = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0);
     const std::string starter = HexText(reinterpret_cast<UINT_PTR>(self));
-    std::string command = handoff.CommandLine("\"" + copy + "\" \"" + options.site + "\" -tempCopy=" + starter +
+    std::string command = handoff.CommandLine("\"" + copy.path() + "\" \"" + options.site + "\" -tempCopy=" + starter +
                                               " \"-starterFile=" + LastPathComponent(ModulePath()) + "\"") +
                           extra;
     std::vector<char> buffer(command.begin(), command.end());
@@ -182,27 +193,36 @@ HANDLE StartTempCopy(const Options& options, const ResultHandoff& handoff, const
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    const BOOL started =
-        CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, tempDir, &startup, &process);
+    // The program is named as well as quoted: nothing else can be started
+    // in its place.
+    const BOOL started = CreateProcessA(copy.path().c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        currentDir.c_str(), &startup, &process);
     const DWORD error = GetLastError();
+    copy.Release();
     if (self)
         CloseHandle(self);
     if (!started) {
-        DeleteFileA(copy.c_str());
+        DeleteFileA(copy.path().c_str());
+        RemoveDirectoryA(copy.folder().c_str());
         throw InstallError("CreateProcess() failed: " + DescribeWindowsError(error));
     }
     CloseHandle(process.hThread);
     return process.hProcess;
 }
 
-int Uninstall(const SiteEntry& entry, WindowsUninstallSystem& system)
+int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallSystem& system)
 {
     const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
     for (const std::string& token : reading.unknown)
         ConsoleLine("Unknown uninstallation parameter ignored: " + ToConsoleText(token));
 
-    const int result = RunUninstallation(PlanUninstallation(reading.actions, entry.keyPath), system,
-                                         [](const std::string& line) { ConsoleLine(ToConsoleText(line)); });
+    UninstallPlan plan = PlanUninstallation(reading.actions, entry.keyPath);
+    plan.scope.site = site;
+    plan.scope.installDir = entry.installDir;
+    plan.scope.programsFolders = {GetProgramsFolder(), GetCommonProgramsFolder()};
+    plan.scope.adminToolsFolder = GetCommonAdminToolsFolder();
+    const int result =
+        RunUninstallation(plan, system, [](const std::string& line) { ConsoleLine(ToConsoleText(line)); });
     if (result == UninstallSucceeded) {
         ConsoleLine(ToConsoleText(entry.displayName) + " uninstallation completed.");
     } else {
@@ -270,7 +290,7 @@ int Work(const Options& options, WindowsUninstallSystem& system)
     // which waits for the result, for later.
     if (options.tempCopy && !options.starterFileName.empty())
         system.HoldFile(JoinPath(entry.installDir, options.starterFileName));
-    const int result = Uninstall(entry, system);
+    const int result = Uninstall(options.site, entry, system);
     ShowOutcome(options, entry, result);
     return result;
 }
@@ -316,7 +336,9 @@ int Run()
     } catch (const std::exception& e) {
         ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
     }
+    // The copy's file, then the folder of its own that held it.
     ScheduleDeleteOnReboot(ModulePath());
+    ScheduleDeleteOnReboot(SplitAtLastComponent(ModulePath()).head);
     // Whoever handed the section on may reinstall as soon as the result is
     // there, so the starter's file goes first; a starter that waits for the
     // result itself ends only after it, so then the result goes first.
@@ -335,6 +357,9 @@ int Run()
 
 int main()
 {
+    // Before anything can load a library: the uninstaller runs from the
+    // temporary folder, where anyone may have put a DLL of a system name.
+    RestrictDllSearchToSystemDirectory();
     try {
         InstallNewHandler();
         InstallStructuredExceptionTranslator();

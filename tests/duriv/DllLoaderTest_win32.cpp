@@ -109,3 +109,29 @@ TEST(DllLoader, FreeReleasesTheModule)
     }
     EXPECT_EQ(GetModuleHandleA("msacm32.dll"), nullptr);
 }
+
+// A library found only beside the program, where anyone may have put it, is
+// never loaded by its bare name; by its full path it is, as it stands.
+TEST(DllLoader, ABareNameIsTheSystemsLibraryNeverOneBesideTheProgram)
+{
+    char self[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameA(nullptr, self, sizeof self), 0U);
+    std::string beside = self;
+    beside = beside.substr(0, beside.rfind('\\')) + "\\vantrel-planted-test.dll";
+    char systemDir[MAX_PATH] = {};
+    ASSERT_NE(GetSystemDirectoryA(systemDir, sizeof systemDir), 0U);
+    ASSERT_TRUE(CopyFileA((std::string(systemDir) + "\\msacm32.dll").c_str(), beside.c_str(), FALSE));
+
+    DllLoader bare;
+    try {
+        bare.load("vantrel-planted-test.dll", false);
+        FAIL() << "loaded from beside the program";
+    } catch (const DllLoader::Err& e) {
+        EXPECT_EQ(std::string(e.what()), Expected("LoadLibrary(vantrel-planted-test.dll)", ERROR_MOD_NOT_FOUND));
+    }
+    {
+        DllLoader byPath;
+        EXPECT_NE(byPath.load(beside.c_str(), false), nullptr);
+    }
+    DeleteFileA(beside.c_str());
+}

@@ -154,6 +154,7 @@ protected:
         startMenu_ = e2e::ProgramsFolder() + "\\Corvane " + site;
         log_ = TempDir() + site + "-uninstaller.log";
         pendingBefore_ = e2e::ReadRegMultiString(kSessionManager, "PendingFileRenameOperations");
+        copiesBefore_ = TemporaryCopies();
         Cleanup();
     }
 
@@ -176,6 +177,10 @@ protected:
         e2e::RemoveTree(dir_);
         DeleteFileA(log_.c_str());
         DeleteFileA((TempDir() + "uninst.exe").c_str());
+        for (const std::string& copy : NewTemporaryCopies()) {
+            DeleteFileA(copy.c_str());
+            RemoveDirectoryA(copy.substr(0, copy.rfind('\\')).c_str());
+        }
     }
 
     // The Uninstall entry of an installed site; a value given as nothing is
@@ -214,23 +219,42 @@ protected:
         WriteRegString(subkey_, "Version", version);
     }
 
-    // The names "uninst" + four digits + ".exe" in the temporary folder.
-    static std::vector<std::string> RandomCopies()
+    // The temporary copies: every file in a folder "Vantrel-*" of the
+    // temporary folder, as full paths.
+    static std::vector<std::string> TemporaryCopies()
     {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA data;
-        HANDLE find = FindFirstFileA((TempDir() + "uninst????.exe").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
-            return names;
+        std::vector<std::string> copies;
+        WIN32_FIND_DATAA folder;
+        HANDLE folders = FindFirstFileA((TempDir() + "Vantrel-*").c_str(), &folder);
+        if (folders == INVALID_HANDLE_VALUE)
+            return copies;
         do {
-            const std::string name = data.cFileName;
-            if (name.size() == 14 && std::all_of(name.begin() + 6, name.begin() + 10, [](char c) {
-                    return c >= '0' && c <= '9';
-                }))
-                names.push_back(name);
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-        return names;
+            if (!(folder.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                continue;
+            const std::string dir = TempDir() + folder.cFileName;
+            WIN32_FIND_DATAA file;
+            HANDLE files = FindFirstFileA((dir + "\\*").c_str(), &file);
+            if (files == INVALID_HANDLE_VALUE)
+                continue;
+            do {
+                if (!(file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    copies.push_back(dir + "\\" + file.cFileName);
+            } while (FindNextFileA(files, &file));
+            FindClose(files);
+        } while (FindNextFileA(folders, &folder));
+        FindClose(folders);
+        return copies;
+    }
+
+    // The copies made since the site was taken into use.
+    std::vector<std::string> NewTemporaryCopies() const
+    {
+        std::vector<std::string> added;
+        for (const std::string& copy : TemporaryCopies()) {
+            if (std::find(copiesBefore_.begin(), copiesBefore_.end(), copy) == copiesBefore_.end())
+                added.push_back(copy);
+        }
+        return added;
     }
 
     std::string InstalledVersion() const
@@ -241,7 +265,7 @@ protected:
     }
 
     std::string site_, root_, dir_, key_, subkey_, startMenu_, log_;
-    std::vector<std::string> pendingBefore_;
+    std::vector<std::string> pendingBefore_, copiesBefore_;
 };
 
 TEST_F(ExistingSite, FromVersion4_07OnTheRegisteredUninstallerRunsWithTheHandOffSuffix)
@@ -265,12 +289,12 @@ TEST_F(ExistingSite, FromVersion4_07OnTheRegisteredUninstallerRunsWithTheHandOff
 }
 
 // Versions before 4.07, compared byte by byte ("10.0" is one of them): a
-// fresh copy of the installer's own uninstaller, written to the temporary
-// folder, removes the site and is left to the next reboot.
-TEST_F(ExistingSite, OlderVersionsRunAFreshCopyFromTheTemporaryFolder)
+// fresh copy of the installer's own uninstaller, written as "uninst.exe" into
+// a new folder of its own in the temporary folder, removes the site and is
+// left to the next reboot with its folder.
+TEST_F(ExistingSite, OlderVersionsRunAFreshCopyFromAFolderOfItsOwn)
 {
     UseSite("Vantrel-E2EOldSite");
-    const std::string copy = TempDir() + "uninst.exe";
     for (const char* version : {"4.06", "3.50", "10.0"}) {
         InstallAsVersion(version);
         RunResult r = Installer("");
@@ -283,38 +307,36 @@ TEST_F(ExistingSite, OlderVersionsRunAFreshCopyFromTheTemporaryFolder)
         EXPECT_NE(removal.end(), std::find(removal.begin(), removal.end(),
                                            "Corvane " + site_ + " 4.10 (remove only) uninstallation completed."))
             << version << ": the copy did not remove the site\n" << r.out;
+        const std::vector<std::string> copies = NewTemporaryCopies();
+        ASSERT_EQ(1u, copies.size()) << version << "\n" << r.out;
+        const std::string& copy = copies[0];
+        const std::string folder = copy.substr(0, copy.rfind('\\'));
+        EXPECT_EQ(folder + "\\uninst.exe", copy);
         EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("uninst.exe")), e2e::ReadWholeFile(copy)) << version;
         EXPECT_TRUE(IsPendingDeletion(copy)) << version;
+        EXPECT_TRUE(IsPendingDeletion(folder)) << version;
+        EXPECT_FALSE(e2e::FileExists(TempDir() + "uninst.exe")) << version;
         EXPECT_EQ("4.10", InstalledVersion()) << version;
         Cleanup();
     }
 }
 
-// A copy that cannot be written under "uninst.exe" (an old one still in use)
-// is written under a random name "uninst" + four digits + ".exe".
-TEST_F(ExistingSite, BusyTemporaryCopyIsWrittenUnderARandomName)
+// A file already named "uninst.exe" in the temporary folder, put there by
+// anyone, is neither overwritten nor run: the copy goes into a new folder.
+TEST_F(ExistingSite, APlantedCopyInTheTemporaryFolderIsNeitherOverwrittenNorRun)
 {
-    UseSite("Vantrel-E2EBusyCopy");
-    const std::string busy = TempDir() + "uninst.exe";
+    UseSite("Vantrel-E2EPlantedCopy");
+    const std::string planted = TempDir() + "uninst.exe";
     InstallAsVersion("4.06");
-    const std::vector<std::string> before = RandomCopies();
-    HANDLE held = CreateFileA(busy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    e2e::WriteWholeFile(planted, "planted");
     RunResult r = Installer("");
-    CloseHandle(held);
     ASSERT_EQ(0u, r.exitCode) << r.out;
-
-    std::vector<std::string> added;
-    for (const std::string& name : RandomCopies()) {
-        if (std::find(before.begin(), before.end(), name) == before.end())
-            added.push_back(name);
-    }
-    ASSERT_EQ(1u, added.size()) << r.out;
-    const std::string copy = TempDir() + added[0];
-    EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("uninst.exe")), e2e::ReadWholeFile(copy));
-    EXPECT_TRUE(IsPendingDeletion(copy));
+    EXPECT_EQ("planted", e2e::ReadWholeFile(planted));
+    const std::vector<std::string> copies = NewTemporaryCopies();
+    ASSERT_EQ(1u, copies.size()) << r.out;
+    EXPECT_EQ(e2e::ReadWholeFile(e2e::BuildPath("uninst.exe")), e2e::ReadWholeFile(copies[0]));
     EXPECT_TRUE(HasLine(r, "Corvane " + site_ + " 4.10 (remove only) uninstallation completed.")) << r.out;
-    DeleteFileA(copy.c_str());
+    DeleteFileA(planted.c_str());
 }
 
 struct ResultCase {
@@ -413,8 +435,7 @@ TEST_F(ExistingSite, TemporaryFolderWithoutRoomForTheCopyEndsWith107)
     SetEnvironmentVariableA("TEMP", savedTemp[0] ? savedTemp : nullptr);
 
     EXPECT_EQ(107u, r.exitCode) << r.out;
-    const std::string head = "Copying uninstaller to temporary path failed: FileSink: error opening file for writing: " +
-                             nowhere + "uninst";
+    const std::string head = "Copying uninstaller to temporary path failed: CreateDirectory() failed: ";
     EXPECT_TRUE(HasLineStartingWith(r, head)) << r.out;
     EXPECT_EQ(kForceHint, r.OutLines().back().substr(r.OutLines().back().size() - (sizeof kForceHint - 1)));
     EXPECT_EQ("", e2e::Differences(before, Machine()));

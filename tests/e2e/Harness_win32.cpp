@@ -303,6 +303,12 @@ RunResult Run(const std::string& exe, const std::string& arguments,
     return RunCaptured(QuotedCommand(exe, arguments), nullptr, extraEnv);
 }
 
+RunResult RunIn(const std::string& exe, const std::string& arguments, const std::string& workDir,
+                const std::vector<std::pair<std::string, std::string>>& extraEnv)
+{
+    return RunCaptured(QuotedCommand(exe, arguments), workDir.c_str(), extraEnv);
+}
+
 RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir)
 {
     return RunCaptured(commandLine, workDir.c_str(), {});

@@ -33,6 +33,9 @@ RunResult Run(const std::string& exe, const std::string& arguments,
               const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+// As Run, with workDir as the child's current directory.
+RunResult RunIn(const std::string& exe, const std::string& arguments, const std::string& workDir,
+                const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 // Runs the installer as RunInstaller does, as its debugger, which hears of
 // every library the process loads: libraries receives their file names
 // (lower case, without folder) in the order they were loaded, the

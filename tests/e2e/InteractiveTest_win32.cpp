@@ -144,7 +144,7 @@ TEST_F(Interactive, APersonInstallsANamedSiteAndTheControlPanelStarts)
     EXPECT_FALSE(ServicesUnder(dir).empty());
 
     const std::string log = StartLogOnceItHas("hostctrl.exe");
-    EXPECT_TRUE(Contains(log, "Vantrel.exe: " + dir + "\\Vantrel.exe -install -interactive")) << log;
+    EXPECT_TRUE(Contains(log, "Vantrel.exe: \"" + dir + "\\Vantrel.exe\" -install -interactive")) << log;
     EXPECT_TRUE(Contains(log, "hostctrl.exe: \"" + dir + "\\hostctrl.exe\" -FirstTime")) << log;
 }
 

@@ -94,6 +94,13 @@ protected:
     // The copy may still be handing its result over when the test ends.
     static void DeleteWhenEnded(const std::string& path)
     {
+        // The copy's file, and then the folder of its own that held it.
+        if (e2e::DirExists(path)) {
+            for (int tries = 0; tries < 100 && !RemoveDirectoryA(path.c_str()) && e2e::DirExists(path); ++tries)
+                Sleep(100);
+            EXPECT_FALSE(e2e::DirExists(path)) << "the folder of the uninstaller's copy " << path << " stays";
+            return;
+        }
         for (int tries = 0; tries < 100 && !DeleteFileA(path.c_str()) && e2e::FileExists(path); ++tries)
             Sleep(100);
         EXPECT_FALSE(e2e::FileExists(path)) << "the uninstaller's copy " << path << " still runs";
@@ -375,7 +382,7 @@ TEST_F(Uninstaller, ARealFailureEnds13KeepsTheEntryAndASecondRunFinishes)
     const std::vector<std::string> pending = NewPendingDeletions();
     EXPECT_FALSE(pending.empty()) << "the temporary copy of the first run is not queued for deletion";
     for (const std::string& path : pending)
-        EXPECT_EQ(0u, path.find(TempFolder() + "uninst-")) << "a deletion at reboot outside the temporary folder";
+        EXPECT_EQ(0u, path.find(TempFolder() + "Vantrel-")) << "a deletion at reboot outside the copy's folder";
 }
 
 TEST_F(Uninstaller, InteractiveNoRemovesNothingAndYesRemovesAllAndShowsTheOutcome)
@@ -496,3 +503,91 @@ TEST_F(Uninstaller, TheMakersKeyOutlivesAnUpgradeAndTheLastRemoval)
 }
 
 }  // namespace
+
+namespace {
+
+void SetRegString(const std::string& keyPath, const std::string& name, const std::string& value)
+{
+    const std::string subkey = keyPath.substr(std::string("HKEY_LOCAL_MACHINE\\").size());
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+// An altered "UninstallParam": every token below names something outside the
+// installation, each in another disguise. None of it is touched, each is
+// refused by name, the run ends with 13 and keeps the entry; with the string
+// as the installation wrote it, the next run finishes the job.
+TEST_F(Uninstaller, AnAlteredStringRemovesNothingOutsideTheInstallation)
+{
+    const Site site = UseSite("Vantrel-Altered");
+    const std::string decoys = root_ + "\\decoys";
+    const std::string sibling = site.dir + "-Two";
+    const std::string decoyKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\VantrelDecoy";
+    CreateDirectoryA(decoys.c_str(), nullptr);
+    CreateDirectoryA((decoys + "\\empty").c_str(), nullptr);
+    CreateDirectoryA(sibling.c_str(), nullptr);
+    for (const std::string& file : {decoys + "\\win.ini", sibling + "\\keep.txt", root_ + "\\above.txt"})
+        e2e::WriteWholeFile(file, "decoy");
+    ASSERT_TRUE(CopyFileA(e2e::BuildPath("payload\\VantrelCfgManip.dll").c_str(), (decoys + "\\Decoy.dll").c_str(),
+                          FALSE));
+    SetRegString(decoyKey + "\\Inner", "Value", "decoy");
+    const std::string logDir = root_ + "\\log";
+    CreateDirectoryA(logDir.c_str(), nullptr);
+
+    Install(site);
+    const std::string entry = kUninstallKey + "\\" + site.name;
+    std::string recorded;
+    ASSERT_TRUE(e2e::ReadRegString(entry, "UninstallParam", recorded));
+
+    const struct {
+        const char* what;
+        std::string token;
+    } altered[] = {
+        {"a file elsewhere", "-delFile=" + decoys + "\\win.ini"},
+        {"a folder elsewhere", "-delDir=" + decoys + "\\empty"},
+        {"a registry key elsewhere", "-delRegKey=" + decoyKey},
+        {"a way out with ..", "-delFile=" + site.dir + "\\..\\above.txt"},
+        {"a sibling sharing the prefix", "-delFile=" + sibling + "\\keep.txt"},
+        {"a \\\\?\\ path", "-delFile=\\\\?\\" + decoys + "\\win.ini"},
+        {"a relative path", "-delFile=win.ini"},
+        {"a COM server elsewhere", "-unregSvr=" + decoys + "\\Decoy.dll"},
+        {"a service elsewhere", "-unregSvc=" + decoys + "\\Decoy.exe"},
+        {"another site's entry", "-delRegKey=" + kUninstallKey + "\\Vantrel-Other"},
+    };
+    std::string param = recorded;
+    for (const auto& a : altered)
+        param += " \"" + a.token + "\"";
+    SetRegString(entry, "UninstallParam", param);
+    SetRegString(kUninstallKey + "\\Vantrel-Other", "DisplayName", "decoy");
+
+    RunResult r = e2e::RunIn(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat", decoys,
+                             {{"VANTREL_SAMPLE_LOG_DIR", logDir}});
+    EXPECT_EQ(13u, r.exitCode) << r.out;
+    for (const auto& a : altered)
+        EXPECT_TRUE(r.out.find("Refusing " + a.token + ": ") != std::string::npos) << a.what << "\n" << r.out;
+    for (const std::string& file : {decoys + "\\win.ini", sibling + "\\keep.txt", root_ + "\\above.txt",
+                                    decoys + "\\Decoy.dll"})
+        EXPECT_TRUE(e2e::FileExists(file)) << file << " is gone";
+    EXPECT_TRUE(e2e::DirExists(decoys + "\\empty"));
+    EXPECT_TRUE(e2e::RegKeyExists(decoyKey + "\\Inner"));
+    EXPECT_TRUE(e2e::RegKeyExists(kUninstallKey + "\\Vantrel-Other"));
+    EXPECT_EQ(std::string::npos, e2e::ReadWholeFile(logDir + "\\started.log").find("Decoy.dll:"))
+        << "the decoy COM server was called";
+    // What was the installation's is gone all the same; the entry stays.
+    EXPECT_FALSE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
+    EXPECT_TRUE(e2e::RegKeyExists(entry));
+
+    SetRegString(entry, "UninstallParam", recorded);
+    r = e2e::Run(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat");
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_FALSE(e2e::RegKeyExists(entry));
+
+    e2e::DeleteRegTree(decoyKey);
+    e2e::DeleteRegTree(kUninstallKey + "\\Vantrel-Other");
+}

@@ -27,12 +27,15 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"trailing backslashes are not doubled", "C:\\my dir\\", "\"C:\\my dir\\\""},
                       QuoteCase{"empty text stays empty", "", ""}));
 
-TEST(ServerInstallCommand, AddsEachOptionOnlyWhenItApplies)
+// The program path is quoted even without blanks: the command is the same
+// shape whatever the folder, and the options are the server's as before.
+TEST(ServerInstallCommand, QuotesThePathAndAddsEachOptionOnlyWhenItApplies)
 {
-    EXPECT_EQ("C:\\P F\\Vantrel.exe -install", ServerInstallCommand("C:\\P F\\Vantrel.exe", false, false, ""));
-    EXPECT_EQ("C:\\V\\Vantrel.exe -install -force -settingsFile=\"C:\\a b.vrs\"",
+    EXPECT_EQ("\"C:\\P F\\Vantrel.exe\" -install", ServerInstallCommand("C:\\P F\\Vantrel.exe", false, false, ""));
+    EXPECT_EQ("\"C:\\V\\Vantrel.exe\" -install -force -settingsFile=\"C:\\a b.vrs\"",
               ServerInstallCommand("C:\\V\\Vantrel.exe", true, false, "C:\\a b.vrs"));
-    EXPECT_EQ("V.exe -install -interactive -settingsFile=s.vrs", ServerInstallCommand("V.exe", false, true, "s.vrs"));
+    EXPECT_EQ("\"V.exe\" -install -interactive -settingsFile=s.vrs",
+              ServerInstallCommand("V.exe", false, true, "s.vrs"));
 }
 
 // A quote anywhere is refused, whatever stands around it; blanks,

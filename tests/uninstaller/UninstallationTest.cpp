@@ -119,8 +119,12 @@ struct Outcome {
 Outcome Uninstall(FakeSystem& machine, const std::vector<UninstallAction>& record = DefaultSiteRecord())
 {
     Outcome outcome;
-    outcome.result = RunUninstallation(PlanUninstallation(record, kEntry), machine,
-                                       [&](const std::string& line) { outcome.lines.push_back(line); });
+    UninstallPlan plan = PlanUninstallation(record, kEntry);
+    plan.scope.site = "Vantrel";
+    plan.scope.installDir = R"(C:\V)";
+    plan.scope.programsFolders = {R"(C:\Menu)"};
+    outcome.result =
+        RunUninstallation(plan, machine, [&](const std::string& line) { outcome.lines.push_back(line); });
     return outcome;
 }
 
@@ -209,6 +213,32 @@ TEST(Uninstallation, ARealFailureGives13RemovesTheRestKeepsTheEntryAndASecondRun
     EXPECT_TRUE(machine.dirs.empty());
     EXPECT_FALSE(machine.keys.count(kEntry));
     EXPECT_TRUE(HasLine(o, R"(Unregistering service C:\V\Vantrel.exe skipped: the file is gone)"));
+}
+
+// An altered string: what lies outside the installation is refused with a
+// line naming it, counts as a failure and keeps the entry; the rest goes.
+TEST(Uninstallation, RefusesWhatNoInstallationRecordsAndKeepsTheEntry)
+{
+    FakeSystem machine = InstalledMachine();
+    machine.files.insert(R"(C:\Windows\win.ini)");
+    machine.keys.insert(R"(HKEY_LOCAL_MACHINE\SOFTWARE)");
+    std::vector<UninstallAction> record = DefaultSiteRecord();
+    record.insert(record.begin() + 2, {K::File, R"(C:\Windows\win.ini)"});
+    record.insert(record.begin() + 2, {K::RegistryKey, R"(HKEY_LOCAL_MACHINE\SOFTWARE)"});
+    record.insert(record.begin() + 2, {K::ComServer, R"(C:\V\..\Windows\evil.dll)"});
+    const Outcome o = Uninstall(machine, record);
+    EXPECT_EQ(o.result, UninstallPartlyFailed);
+    EXPECT_TRUE(HasLine(o, R"(Refusing -delFile=C:\Windows\win.ini: outside the installation's folders)"));
+    EXPECT_TRUE(HasLine(o, R"(Refusing -delRegKey=HKEY_LOCAL_MACHINE\SOFTWARE: not a registry key of the installation)"));
+    EXPECT_TRUE(HasLine(o, R"(Refusing -unregSvr=C:\V\..\Windows\evil.dll: not a plain absolute path)"));
+    EXPECT_TRUE(machine.files.count(R"(C:\Windows\win.ini)"));
+    EXPECT_TRUE(machine.keys.count(R"(HKEY_LOCAL_MACHINE\SOFTWARE)"));
+    EXPECT_TRUE(machine.keys.count(kEntry));
+    for (const std::string& change : machine.log)
+        EXPECT_EQ(change.find("evil"), std::string::npos) << change;
+    // What was the installation's is gone all the same.
+    EXPECT_FALSE(machine.files.count(R"(C:\V\Vantrel.exe)"));
+    EXPECT_FALSE(machine.keys.count(kProgIdKey));
 }
 
 // The maker's key stays whatever the site: the last site, the default site
