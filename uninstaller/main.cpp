@@ -12,34 +12,28 @@
 // stays so that a later run can finish); 1 the result arrives later through
 // the section and event named by -result and -done.
 //
-// A program cannot delete its own file, so an uninstaller started from the
-// install directory copies itself to the temporary directory and lets the
-// copy do the work. Handed a section and event, it passes them on and ends
-// with 1 at once; without them it makes its own pair and waits, so that a
-// script running the registered command still gets the real result.
+// The program reads as: its options, the site's entry, then the relaunch
+// (from the install directory, Relaunch.h) or the removal, and the outcome.
 #include <windows.h>
 
 #include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/NewHandler.h"
-#include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/StructuredException.h"
 #include "RiRavLib/TextCodec.h"
-#include "RiRavLib/WinError.h"
 #include "context/CmdLine.h"
-#include "context/HeldTemporaryCopy.h"
 #include "context/ShellFolders.h"
 #include "context/Sites.h"
 #include "context/UninstallRecord.h"
 #include "duriv/DllSearchPath.h"
 #include "transaction/RebootDeletion.h"
+#include "uninstaller/Relaunch.h"
 #include "uninstaller/ResultHandoff.h"
 #include "uninstaller/SiteArgument.h"
 #include "uninstaller/Uninstallation.h"
@@ -66,13 +60,6 @@ struct SiteEntry {
     std::string installDir;
     std::string displayName;
 };
-
-std::string ModulePath()
-{
-    char path[MAX_PATH * 2];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, length < sizeof path ? length : 0);
-}
 
 std::string FullPath(const std::string& path)
 {
@@ -157,59 +144,6 @@ void Box(const Options& options, const std::string& text, const char* caption, U
         MessageBoxA(nullptr, text.c_str(), caption, style);
 }
 
-std::string SystemDirectory()
-{
-    char directory[MAX_PATH + 1];
-    const UINT length = GetSystemDirectoryA(directory, sizeof directory);
-    if (length == 0 || length >= sizeof directory)
-        throw InstallError("GetSystemDirectory() failed: " + DescribeWindowsError(GetLastError()));
-    return std::string(directory, length);
-}
-
-// Runs a copy of this program from a folder of its own in the temporary
-// directory with the same site and the given hand-off; returns the copy's
-// process handle. The copy is held from its writing until it has started.
-HANDLE StartTempCopy(const Options& options, const ResultHandoff& handoff, const char* extra)
-{
-    // Neither process may hold the install directory as its current one, or
-    // the directory could not be removed; nor may the copy have its own
-    // folder as the current one. The system directory is neither, and
-    // nobody else writes into it.
-    const std::string currentDir = SystemDirectory();
-    SetCurrentDirectoryA(currentDir.c_str());
-    HeldTemporaryCopy copy(TemporaryFolder(),
-                           "uninst-" + DecimalText(GetCurrentProcessId()) + "-" + DecimalText(GetTickCount()) + ".exe",
-                           ReadWholeFile(ModulePath()));
-
-    // The copy waits for this process to end before it removes its file.
-    HANDLE self = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0);
-    const std::string starter = HexText(reinterpret_cast<UINT_PTR>(self));
-    std::string command = handoff.CommandLine("\"" + copy.path() + "\" \"" + options.site + "\" -tempCopy=" + starter +
-                                              " \"-starterFile=" + LastPathComponent(ModulePath()) + "\"") +
-                          extra;
-    std::vector<char> buffer(command.begin(), command.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    // The program is named as well as quoted: nothing else can be started
-    // in its place.
-    const BOOL started = CreateProcessA(copy.path().c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        currentDir.c_str(), &startup, &process);
-    const DWORD error = GetLastError();
-    copy.Release();
-    if (self)
-        CloseHandle(self);
-    if (!started) {
-        DeleteFileA(copy.path().c_str());
-        RemoveDirectoryA(copy.folder().c_str());
-        throw InstallError("CreateProcess() failed: " + DescribeWindowsError(error));
-    }
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
 int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallSystem& system)
 {
     const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
@@ -263,26 +197,14 @@ int Work(const Options& options, WindowsUninstallSystem& system)
         return UninstallPartlyFailed;
     }
 
-    const std::string self = ModulePath();
+    const std::string self = ThisProgramPath();
     const bool runsFromInstallDir =
         !options.tempCopy && !entry.installDir.empty() &&
         EqualsIgnoreCase(FullPath(SplitAtLastComponent(self).head), FullPath(entry.installDir));
     if (runsFromInstallDir) {
-        if (options.resultSection) {
-            ResultHandoff handoff(options.resultSection, options.doneEvent);
-            CloseHandle(StartTempCopy(options, handoff, ""));
-            return UninstallResultPending;
-        }
-        ResultHandoff handoff;
-        HANDLE copy = StartTempCopy(options, handoff, " -starterWaits");
-        int result = UninstallPartlyFailed;
-        try {
-            result = static_cast<int>(handoff.Await(copy));
-        } catch (const InstallError& e) {
-            ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
-        }
-        CloseHandle(copy);
-        ShowOutcome(options, entry, result);
+        const int result = RelaunchFromTemporaryCopy(options.site, options.resultSection, options.doneEvent);
+        if (result != UninstallResultPending)
+            ShowOutcome(options, entry, result);
         return result;
     }
 
@@ -337,8 +259,8 @@ int Run()
         ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
     }
     // The copy's file, then the folder of its own that held it.
-    ScheduleDeleteOnReboot(ModulePath());
-    ScheduleDeleteOnReboot(SplitAtLastComponent(ModulePath()).head);
+    ScheduleDeleteOnReboot(ThisProgramPath());
+    ScheduleDeleteOnReboot(SplitAtLastComponent(ThisProgramPath()).head);
     // Whoever handed the section on may reinstall as soon as the result is
     // there, so the starter's file goes first; a starter that waits for the
     // result itself ends only after it, so then the result goes first.
