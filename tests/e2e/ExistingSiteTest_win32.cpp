@@ -41,16 +41,6 @@ std::string SteerableUninstaller()
     return e2e::BuildPath("tests\\tools\\SteerableUninstaller.exe");
 }
 
-void WriteRegString(const std::string& subkey, const std::string& name, const std::string& value)
-{
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-}
-
 // The lines of a log, without their line ends (LF or CR LF).
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -188,11 +178,11 @@ protected:
     void Register(const std::optional<std::string>& version, const std::optional<std::string>& uninstallString)
     {
         e2e::DeleteRegTree(key_);
-        WriteRegString(subkey_, "InstallDir", dir_);
+        e2e::WriteRegString("HKEY_LOCAL_MACHINE\\" + subkey_, "InstallDir", dir_);
         if (version)
-            WriteRegString(subkey_, "Version", *version);
+            e2e::WriteRegString("HKEY_LOCAL_MACHINE\\" + subkey_, "Version", *version);
         if (uninstallString)
-            WriteRegString(subkey_, "UninstallString", *uninstallString);
+            e2e::WriteRegString("HKEY_LOCAL_MACHINE\\" + subkey_, "UninstallString", *uninstallString);
     }
 
     // The registered uninstaller as the uninstaller registration writes it:
@@ -216,7 +206,7 @@ protected:
     {
         RunResult r = Installer("");
         ASSERT_EQ(0u, r.exitCode) << r.out;
-        WriteRegString(subkey_, "Version", version);
+        e2e::WriteRegString("HKEY_LOCAL_MACHINE\\" + subkey_, "Version", version);
     }
 
     // The temporary copies: every file in a folder "Vantrel-*" of the

@@ -530,6 +530,18 @@ std::vector<std::string> ReadRegMultiString(const std::string& keyPath, const st
     return values;
 }
 
+void WriteRegString(const std::string& keyPath, const std::string& valueName, const std::string& value)
+{
+    RootKey k = SplitKeyPath(keyPath);
+    HKEY key;
+    if (RegCreateKeyExA(k.root, k.subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        throw std::runtime_error("cannot open " + keyPath);
+    RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+}
+
 void WriteRegMultiString(const std::string& keyPath, const std::string& valueName,
                          const std::vector<std::string>& values)
 {

@@ -86,6 +86,8 @@ bool ReadRegString(const std::string& keyPath, const std::string& valueName, std
 bool RegKeyExists(const std::string& keyPath);
 void DeleteRegTree(const std::string& keyPath);
 std::vector<std::string> ReadRegMultiString(const std::string& keyPath, const std::string& valueName);
+// Creates the key when missing and sets a REG_SZ value.
+void WriteRegString(const std::string& keyPath, const std::string& valueName, const std::string& value);
 void WriteRegMultiString(const std::string& keyPath, const std::string& valueName,
                          const std::vector<std::string>& values);
 void DeleteRegValue(const std::string& keyPath, const std::string& valueName);

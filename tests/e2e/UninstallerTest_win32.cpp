@@ -504,21 +504,6 @@ TEST_F(Uninstaller, TheMakersKeyOutlivesAnUpgradeAndTheLastRemoval)
 
 }  // namespace
 
-namespace {
-
-void SetRegString(const std::string& keyPath, const std::string& name, const std::string& value)
-{
-    const std::string subkey = keyPath.substr(std::string("HKEY_LOCAL_MACHINE\\").size());
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-}
-
-}  // namespace
-
 // An altered "UninstallParam": every token below names something outside the
 // installation, each in another disguise. None of it is touched, each is
 // refused by name, the run ends with 13 and keeps the entry; with the string
@@ -536,7 +521,7 @@ TEST_F(Uninstaller, AnAlteredStringRemovesNothingOutsideTheInstallation)
         e2e::WriteWholeFile(file, "decoy");
     ASSERT_TRUE(CopyFileA(e2e::BuildPath("payload\\VantrelCfgManip.dll").c_str(), (decoys + "\\Decoy.dll").c_str(),
                           FALSE));
-    SetRegString(decoyKey + "\\Inner", "Value", "decoy");
+    e2e::WriteRegString(decoyKey + "\\Inner", "Value", "decoy");
     const std::string logDir = root_ + "\\log";
     CreateDirectoryA(logDir.c_str(), nullptr);
 
@@ -563,8 +548,8 @@ TEST_F(Uninstaller, AnAlteredStringRemovesNothingOutsideTheInstallation)
     std::string param = recorded;
     for (const auto& a : altered)
         param += " \"" + a.token + "\"";
-    SetRegString(entry, "UninstallParam", param);
-    SetRegString(kUninstallKey + "\\Vantrel-Other", "DisplayName", "decoy");
+    e2e::WriteRegString(entry, "UninstallParam", param);
+    e2e::WriteRegString(kUninstallKey + "\\Vantrel-Other", "DisplayName", "decoy");
 
     RunResult r = e2e::RunIn(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat", decoys,
                              {{"VANTREL_SAMPLE_LOG_DIR", logDir}});
@@ -583,7 +568,7 @@ TEST_F(Uninstaller, AnAlteredStringRemovesNothingOutsideTheInstallation)
     EXPECT_FALSE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
     EXPECT_TRUE(e2e::RegKeyExists(entry));
 
-    SetRegString(entry, "UninstallParam", recorded);
+    e2e::WriteRegString(entry, "UninstallParam", recorded);
     r = e2e::Run(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat");
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_FALSE(e2e::RegKeyExists(entry));
