@@ -9,23 +9,16 @@ const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unin
 const char kClassesKey[] = "SOFTWARE\\Classes";
 const char kExtension[] = ".vrs";
 
-using LeadByteTest = bool (*)(unsigned char);
-
-LeadByteTest LeadBytes(const InstallationScope& scope)
-{
-    return scope.isLeadByte ? scope.isLeadByte : &IsAnsiLeadByte;
-}
-
 // A name in a form that compares without regard to case: single-byte ASCII
 // letters upper-cased, double-byte characters kept as they are (a trail byte
 // in 'a'..'z' is part of another character, not a letter).
-std::string Folded(const std::string& name, LeadByteTest isLead)
+std::string Folded(const std::string& name)
 {
     std::string folded;
     folded.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (isLead(c) && i + 1 < name.size()) {
+        if (IsAnsiLeadByte(c) && i + 1 < name.size()) {
             folded.push_back(name[i]);
             folded.push_back(name[++i]);
         } else {
@@ -37,12 +30,12 @@ std::string Folded(const std::string& name, LeadByteTest isLead)
 
 // The components of a text cut at separators that are characters of their
 // own (never the trail byte of a double-byte character).
-std::vector<std::string> Components(const std::string& text, bool slashToo, LeadByteTest isLead)
+std::vector<std::string> Components(const std::string& text, bool slashToo)
 {
     std::vector<std::string> parts(1);
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (isLead(c) && i + 1 < text.size()) {
+        if (IsAnsiLeadByte(c) && i + 1 < text.size()) {
             parts.back() += text.substr(i, 2);
             ++i;
         } else if (c == '\\' || (slashToo && c == '/')) {
@@ -58,13 +51,13 @@ std::vector<std::string> Components(const std::string& text, bool slashToo, Lead
 // trailing dot or blank (Windows drops them, so "dir." names "dir"), no
 // character that is no part of a plain name (':' of a stream or drive,
 // wildcards, control characters).
-bool IsPlainName(const std::string& name, LeadByteTest isLead)
+bool IsPlainName(const std::string& name)
 {
     if (name.empty() || name.back() == '.' || name.back() == ' ')
         return false;
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (isLead(c) && i + 1 < name.size()) {
+        if (IsAnsiLeadByte(c) && i + 1 < name.size()) {
             ++i;
             continue;
         }
@@ -77,29 +70,29 @@ bool IsPlainName(const std::string& name, LeadByteTest isLead)
 // An absolute path as folded components, the root ("C:" or "\\server\share")
 // first; empty when the path is not in a plain absolute form. One trailing
 // backslash is allowed (a folder may be recorded with one).
-std::vector<std::string> PathComponents(const std::string& path, LeadByteTest isLead)
+std::vector<std::string> PathComponents(const std::string& path)
 {
-    std::vector<std::string> parts = Components(path, true, isLead);
+    std::vector<std::string> parts = Components(path, true);
     if (parts.size() > 1 && parts.back().empty())
         parts.pop_back();
     std::vector<std::string> result;
     size_t first;
     if (parts.size() >= 2 && parts[0].size() == 2 && parts[0][1] == ':' &&
         ((parts[0][0] >= 'A' && parts[0][0] <= 'Z') || (parts[0][0] >= 'a' && parts[0][0] <= 'z'))) {
-        result.push_back(Folded(parts[0], isLead));
+        result.push_back(Folded(parts[0]));
         first = 1;
-    } else if (parts.size() >= 4 && parts[0].empty() && parts[1].empty() && IsPlainName(parts[2], isLead) &&
-               IsPlainName(parts[3], isLead)) {
+    } else if (parts.size() >= 4 && parts[0].empty() && parts[1].empty() && IsPlainName(parts[2]) &&
+               IsPlainName(parts[3])) {
         // "\\?\..." and "\\.\..." are refused here: "?" and "." are no plain names.
-        result.push_back("\\\\" + Folded(parts[2], isLead) + "\\" + Folded(parts[3], isLead));
+        result.push_back("\\\\" + Folded(parts[2]) + "\\" + Folded(parts[3]));
         first = 4;
     } else {
         return {};
     }
     for (size_t i = first; i < parts.size(); ++i) {
-        if (!IsPlainName(parts[i], isLead))
+        if (!IsPlainName(parts[i]))
             return {};
-        result.push_back(Folded(parts[i], isLead));
+        result.push_back(Folded(parts[i]));
     }
     return result;
 }
@@ -120,7 +113,7 @@ bool IsWithin(const std::vector<std::string>& path, const std::vector<std::strin
 // share itself, which would put everything on it within reach.
 std::vector<std::string> InstallFolder(const InstallationScope& scope)
 {
-    std::vector<std::string> folder = PathComponents(scope.installDir, LeadBytes(scope));
+    std::vector<std::string> folder = PathComponents(scope.installDir);
     return folder.size() >= 2 ? folder : std::vector<std::string>{};
 }
 
@@ -128,10 +121,10 @@ std::vector<std::vector<std::string>> StartMenuFolders(const InstallationScope& 
 {
     std::vector<std::vector<std::string>> folders;
     for (const std::string& programs : scope.programsFolders) {
-        std::vector<std::string> folder = PathComponents(programs, LeadBytes(scope));
+        std::vector<std::string> folder = PathComponents(programs);
         if (folder.empty())
             continue;
-        folder.push_back(Folded("Corvane " + scope.site, LeadBytes(scope)));
+        folder.push_back(Folded("Corvane " + scope.site));
         folders.push_back(folder);
     }
     return folders;
@@ -148,57 +141,56 @@ bool InStartMenuFolder(const std::vector<std::string>& path, const InstallationS
 
 bool IsAdminToolsShortcut(const std::vector<std::string>& path, const InstallationScope& scope)
 {
-    std::vector<std::string> shortcut = PathComponents(scope.adminToolsFolder, LeadBytes(scope));
+    std::vector<std::string> shortcut = PathComponents(scope.adminToolsFolder);
     if (shortcut.empty())
         return false;
-    shortcut.push_back(Folded(scope.site + " Control Panel.lnk", LeadBytes(scope)));
+    shortcut.push_back(Folded(scope.site + " Control Panel.lnk"));
     return path == shortcut;
 }
 
 bool IsDefaultSite(const InstallationScope& scope)
 {
-    return Folded(scope.site, LeadBytes(scope)) == Folded(kBaseSiteName, LeadBytes(scope));
+    return Folded(scope.site) == Folded(kBaseSiteName);
 }
 
 // "Corvane.<site>.<version>.Settings", any version without a backslash (an
 // earlier or later release may have made the association).
 bool IsOwnProgId(const std::string& progId, const InstallationScope& scope)
 {
-    const std::string head = Folded(std::string("Corvane.") + scope.site + ".", LeadBytes(scope));
-    const std::string tail = Folded(".Settings", LeadBytes(scope));
-    const std::string folded = Folded(progId, LeadBytes(scope));
+    const std::string head = Folded(std::string("Corvane.") + scope.site + ".");
+    const std::string tail = Folded(".Settings");
+    const std::string folded = Folded(progId);
     if (folded.size() <= head.size() + tail.size() || folded.compare(0, head.size(), head) != 0 ||
         folded.compare(folded.size() - tail.size(), tail.size(), tail) != 0)
         return false;
-    const std::vector<std::string> parts = Components(progId, false, LeadBytes(scope));
-    return parts.size() == 1 && IsPlainName(progId, LeadBytes(scope));
+    const std::vector<std::string> parts = Components(progId, false);
+    return parts.size() == 1 && IsPlainName(progId);
 }
 
 std::string ReasonToRefuseKey(const std::string& path, const InstallationScope& scope)
 {
-    const LeadByteTest isLead = LeadBytes(scope);
-    std::vector<std::string> parts = Components(path, false, isLead);
+    std::vector<std::string> parts = Components(path, false);
     for (const std::string& part : parts) {
         if (part.empty() || part == "." || part == "..")
             return "not a registry key path of the installation";
     }
-    if (Folded(parts[0], isLead) != "HKEY_LOCAL_MACHINE")
+    if (Folded(parts[0]) != "HKEY_LOCAL_MACHINE")
         return "not a registry key of the installation";
     std::vector<std::string> folded;
     for (size_t i = 1; i < parts.size(); ++i)
-        folded.push_back(Folded(parts[i], isLead));
+        folded.push_back(Folded(parts[i]));
 
-    std::vector<std::string> entry = Components(kUninstallKey, false, isLead);
+    std::vector<std::string> entry = Components(kUninstallKey, false);
     entry.push_back(scope.site);
     for (std::string& part : entry)
-        part = Folded(part, isLead);
+        part = Folded(part);
     if (folded == entry)
         return "";
 
-    const std::vector<std::string> classes = Components(Folded(kClassesKey, isLead), false, isLead);
+    const std::vector<std::string> classes = Components(Folded(kClassesKey), false);
     if (IsDefaultSite(scope) && folded.size() > classes.size() && IsWithin(folded, classes, false)) {
         const std::string& name = parts[classes.size() + 1];
-        if (folded.size() == classes.size() + 1 && Folded(name, isLead) == Folded(kExtension, isLead))
+        if (folded.size() == classes.size() + 1 && Folded(name) == Folded(kExtension))
             return "";
         if (IsOwnProgId(name, scope))
             return "";
@@ -213,7 +205,7 @@ std::string ReasonToRefuseAssociation(const std::string& value, const Installati
         return "not a file association of the installation";
     const std::string extension = value.substr(0, colon);
     const std::string progId = value.substr(colon + 1);
-    if (!IsDefaultSite(scope) || Folded(extension, LeadBytes(scope)) != Folded(kExtension, LeadBytes(scope)) ||
+    if (!IsDefaultSite(scope) || Folded(extension) != Folded(kExtension) ||
         !IsOwnProgId(progId, scope))
         return "not a file association of the installation";
     return "";
@@ -223,7 +215,6 @@ std::string ReasonToRefuseAssociation(const std::string& value, const Installati
 
 std::string ReasonToRefuse(const UninstallAction& action, const InstallationScope& scope)
 {
-    const LeadByteTest isLead = LeadBytes(scope);
     const std::vector<std::string> installFolder = InstallFolder(scope);
     switch (action.kind) {
     case UninstallActionKind::ShareResources:
@@ -236,7 +227,7 @@ std::string ReasonToRefuse(const UninstallAction& action, const InstallationScop
         break;
     }
 
-    const std::vector<std::string> path = PathComponents(action.value, isLead);
+    const std::vector<std::string> path = PathComponents(action.value);
     if (path.empty())
         return "not a plain absolute path";
     switch (action.kind) {

@@ -35,9 +35,6 @@ struct InstallationScope {
     // (the user's and the common one).
     std::vector<std::string> programsFolders;
     std::string adminToolsFolder;  // may be empty
-    // Lead bytes of the ANSI code page (the system's by default; tests give
-    // one of a double-byte code page).
-    bool (*isLeadByte)(unsigned char) = nullptr;
 };
 
 // Empty when the action stays within what the site's installation can have

@@ -40,8 +40,8 @@ bool IsOptionToken(std::string token)
         token = token.substr(1, token.size() - 2);
     if (token.size() < 2 || (token[0] != '-' && token[0] != '/'))
         return false;
-    return IsUninstallerOptionName(token.substr(1, token.find('=') == std::string::npos ? std::string::npos
-                                                                                          : token.find('=') - 1));
+    const size_t equals = token.find('=');
+    return IsUninstallerOptionName(token.substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
 }
 
 std::string WithoutTrailingBlanks(const std::string& text)

@@ -1,5 +1,7 @@
 #include "uninstaller/InstallationScope.h"
 
+#include "RiRavLib/HostCodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,13 +11,6 @@ namespace {
 
 using K = UninstallActionKind;
 
-// Lead bytes of code page 932 (Japanese), whose trail bytes include 0x5C
-// ("\") and the ASCII letters.
-bool IsLeadByte932(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 InstallationScope Scope(const std::string& site, const std::string& installDir)
 {
     InstallationScope scope;
@@ -23,7 +18,6 @@ InstallationScope Scope(const std::string& site, const std::string& installDir)
     scope.installDir = installDir;
     scope.programsFolders = {R"(C:\Users\Admin\Start Menu\Programs)", R"(C:\ProgramData\Start Menu\Programs)"};
     scope.adminToolsFolder = R"(C:\ProgramData\Start Menu\Programs\Administrative Tools)";
-    scope.isLeadByte = &IsLeadByte932;
     return scope;
 }
 
@@ -143,8 +137,11 @@ const Case kCases[] = {
     {"a trail byte in letter case", "Vantrel", "C:\\S\\\x83\x61", K::File, "C:\\S\\\x83\x41\\uninst.exe", false},
 };
 
+// The table is read as on a Japanese system (code page 932), whose trail
+// bytes include 0x5C ("\\") and the ASCII letters.
 TEST(InstallationScope, AllowsWhatAnInstallationRecordsAndRefusesTheRest)
 {
+    ScopedHostAnsiCodePage codePage(932);
     for (const Case& c : kCases) {
         const std::string reason = ReasonToRefuse({c.kind, c.value}, Scope(c.site, c.installDir));
         EXPECT_EQ(reason.empty(), c.allowed) << c.what << ": " << c.value << " -> " << reason;
@@ -153,6 +150,7 @@ TEST(InstallationScope, AllowsWhatAnInstallationRecordsAndRefusesTheRest)
 
 TEST(InstallationScope, WithoutAdministrativeToolsFolderItsShortcutIsRefused)
 {
+    ScopedHostAnsiCodePage codePage(932);
     InstallationScope scope = Scope("Vantrel", R"(C:\S\Vantrel)");
     scope.adminToolsFolder.clear();
     EXPECT_FALSE(ReasonToRefuse({K::File, R"(\Vantrel Control Panel.lnk)"}, scope).empty());
