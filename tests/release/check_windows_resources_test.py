@@ -30,19 +30,22 @@ def read(path):
         return f.read()
 
 
-def in_manifest(old, new):
-    """A change of the manifest's text to another, padded with blanks to the
-    same length."""
-    assert len(new) <= len(old), (old, new)
-    new = new.ljust(len(old))
+def in_resource(type_id, old, new):
+    """A change of one run of bytes of a resource to another as long."""
+    assert len(old) == len(new), (old, new)
 
     def change(data):
-        pe = PeFile(data)
-        at, size = pe.resource(RT_MANIFEST, 1)
-        manifest = data[at:at + size]
-        assert manifest.count(old) == 1, old
-        return data[:at] + manifest.replace(old, new) + data[at + size:]
+        at, size = PeFile(data).resource(type_id, 1)
+        resource = data[at:at + size]
+        assert resource.count(old) == 1, old
+        return data[:at] + resource.replace(old, new) + data[at + size:]
     return change
+
+
+def in_manifest(old, new):
+    """A change of the manifest's text, padded with blanks to its length."""
+    assert len(new) <= len(old), (old, new)
+    return in_resource(RT_MANIFEST, old, new.ljust(len(old)))
 
 
 def commented_out(element):
@@ -51,16 +54,7 @@ def commented_out(element):
 
 def in_version(old, new):
     """A change of one text of the version information, in UTF-16."""
-    old, new = old.encode("utf-16-le"), new.encode("utf-16-le")
-    assert len(old) == len(new)
-
-    def change(data):
-        pe = PeFile(data)
-        at, size = pe.resource(RT_VERSION, 1)
-        version = data[at:at + size]
-        assert version.count(old) == 1, old
-        return data[:at] + version.replace(old, new) + data[at + size:]
-    return change
+    return in_resource(RT_VERSION, old.encode("utf-16-le"), new.encode("utf-16-le"))
 
 
 def without_resource_type(type_id):
