@@ -13,11 +13,12 @@ SANITIZE    := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-
 # `make fuzz`: every fuzz target for FUZZ_SECONDS seconds, one after another.
 FUZZ_SECONDS ?= 600
 
-# `make sign`: the stamped installer signed with Authenticode into
-# build/signed/. Certificate and key: SIGN_CERT=cert.pem SIGN_KEY=key.pem, or
+# `make sign`: a release signed with Authenticode into build/signed/: the
+# uninstaller, and the installer that carries that signed uninstaller.
+# Certificate and key: SIGN_CERT=cert.pem SIGN_KEY=key.pem, or
 # SIGN_PKCS12=signer.p12 (SIGN_PASS_FILE, SIGN_TIMESTAMP optional). Without
 # them the files signing/cert.pem and signing/key.pem are used.
-SIGNED      := build/signed/VantrelInstaller.exe
+SIGNED      := build/signed
 SIGN_CERT   ?= $(if $(SIGN_PKCS12),,signing/cert.pem)
 SIGN_KEY    ?= $(if $(SIGN_PKCS12),,signing/key.pem)
 
@@ -72,12 +73,13 @@ win32: deps host
 	@cmake -S . -B $(WIN32_BUILD) -DHOST_TOOLS_DIR=$(CURDIR)/$(HOST_BUILD)/tools >/dev/null
 	@cmake --build $(WIN32_BUILD)
 
-# Stamping is part of the Windows build; signing comes after it.
+# Stamping is part of the Windows build; signing comes after it (and builds
+# the installer once more, around the signed uninstaller).
 sign: win32
 	@SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" SIGN_PKCS12="$(SIGN_PKCS12)" \
 	  SIGN_PASS_FILE="$(SIGN_PASS_FILE)" SIGN_TIMESTAMP="$(SIGN_TIMESTAMP)" \
 	  VANTREL_STAMP=$(CURDIR)/$(HOST_BUILD)/tools/vantrel-stamp \
-	  scripts/sign.sh $(WIN32_BUILD)/VantrelInstaller.exe $(SIGNED)
+	  scripts/sign.sh --build $(WIN32_BUILD) $(SIGNED)
 
 clean:
 	rm -rf build

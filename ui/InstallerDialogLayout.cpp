@@ -5,6 +5,7 @@
 #include <algorithm>
 
 const int MaxSitesListHeight = 200;
+const int SitesListBottom = 100;
 
 namespace {
 
@@ -19,33 +20,40 @@ std::vector<DialogAnchor> InstallerDialogAnchors(bool hasSites, int listHeight)
     // The licence view takes all vertical growth; the boxes and the lines
     // take the horizontal growth; everything below the licence keeps its
     // distance from the bottom edge.
+    // The heights are the template's, and each control's top meets the
+    // bottom of the one above it where the template has them meet.
     const int h = hasSites ? listHeight : 0;
     std::vector<DialogAnchor> anchors = {
-        {Id::Install, {No, No, No, 7}, true, false},
-        {Id::Cancel, {No, No, No, 7}, true, false},
-        {Id::ButtonLine, {1, No, 1, 27}, true, true},
-        {Id::LaunchControlPanel, {No, No, No, 32}, true, false},
-        {Id::LocationLink, {No, No, No, 47}, true, false},
-        {Id::Location, {50, No, 7, 47}, true, false},
-        {Id::NewNamedSite, {No, No, No, 64}, true, false},
-        {Id::SiteNamePrefix, {No, No, No, 64}, true, false},
-        {Id::SiteName, {157, No, 7, 64}, true, false},
-        {Id::NewDefaultSite, {No, No, No, 76}, true, false},
-        {Id::NewSite, {No, No, No, 88}, true, false},
+        {Id::Install, {No, No, No, 7}, 14, true, false},
+        {Id::Cancel, {No, No, No, 7}, 14, true, false},
+        {Id::ButtonLine, {1, No, 1, 27}, 1, true, true},
+        {Id::LaunchControlPanel, {No, No, No, 32}, 10, true, false},
+        {Id::LocationLink, {No, No, No, 47}, 12, true, false},
+        {Id::Location, {50, No, 7, 47}, 12, true, false},
+        {Id::NewNamedSite, {No, No, No, 64}, 12, true, false},
+        {Id::SiteNamePrefix, {No, No, No, 64}, 12, true, false},
+        {Id::SiteName, {157, No, 7, 64}, 12, true, false},
+        {Id::NewDefaultSite, {No, No, No, 76}, 12, true, false},
+        {Id::NewSite, {No, No, No, 88}, 12, true, false},
     };
     if (hasSites)
-        anchors.push_back({Id::SitesList, {No, No, No, 100}, false, false});
+        anchors.push_back({Id::SitesList, {No, No, No, SitesListBottom}, h, false, false});
     const std::vector<DialogAnchor> rest = {
-        {Id::ReplaceSite, {No, No, No, h + 100}, true, false},
-        {Id::LicenceLine, {1, No, 1, h + 116}, true, true},
-        {Id::LicenceAccepted, {No, No, No, h + 120}, true, false},
-        {Id::LicenceView, {7, 23, 7, h + 135}, true, false},
-        {Id::TopLine, {1, 18, 1, No}, true, true},
-        {Id::PackageContentsLink, {7, 5, No, No}, true, false},
-        {Id::WebPageLink, {No, 5, 7, No}, true, false},
+        {Id::ReplaceSite, {No, No, No, h + SitesListBottom}, 12, true, false},
+        {Id::LicenceLine, {1, No, 1, h + 116}, 1, true, true},
+        {Id::LicenceAccepted, {No, No, No, h + 120}, 10, true, false},
+        {Id::LicenceView, {7, 23, 7, h + 135}, No, true, false},
+        {Id::TopLine, {1, 18, 1, No}, No, true, true},
+        {Id::PackageContentsLink, {7, 5, No, No}, No, true, false},
+        {Id::WebPageLink, {No, 5, 7, No}, No, true, false},
     };
     anchors.insert(anchors.end(), rest.begin(), rest.end());
     return anchors;
+}
+
+int AnchoredHeight(const DluToPixels& dlu, int bottom, int height)
+{
+    return dlu.vertical(bottom + height) - dlu.vertical(bottom);
 }
 
 int SitesListHeight(int siteCount, const std::function<std::optional<int>(int height)>& visibleRowsAt)

@@ -15,6 +15,10 @@
 struct DialogAnchor {
     int controlId;
     AnchorRect distances;  // dialog units, -1 for an edge left free
+    // Of a control that follows the bottom edge alone: its height in
+    // vertical dialog units, which the binding gives it in pixels as
+    // AnchoredHeight; -1 for a control that keeps the height it has.
+    int height;
     bool invalidate;
     bool erase;
 };
@@ -23,6 +27,17 @@ struct DialogAnchor {
 // in vertical dialog units; without sites the list, hidden, has no anchor
 // and the controls above it keep the distances of an empty list.
 std::vector<DialogAnchor> InstallerDialogAnchors(bool hasSites, int listHeight);
+
+// The sites list's distance from the bottom edge, in vertical dialog units.
+extern const int SitesListBottom;
+
+// The height in pixels of a control `height` units tall whose bottom edge
+// lies `bottom` units above the client area's: the distance between its two
+// edges, each converted on its own. Controls that meet in dialog units then
+// meet in pixels at every DPI; the dialog's own conversion of the template,
+// which rounds each size apart from its position, lets them overlap by a
+// pixel at some.
+int AnchoredHeight(const DluToPixels& dlu, int bottom, int height);
 
 // The list's height in vertical dialog units: from 10 upwards, one unit at a
 // time, until visibleRowsAt(height) reports at least min(siteCount, 4) fully

@@ -205,7 +205,9 @@ int FillSitesList(HWND dialog, const DluToPixels& dlu, const std::vector<SiteInf
     GetWindowRect(list, &rect);
     const int width = rect.right - rect.left;
     const int height = SitesListHeight(static_cast<int>(sites.size()), [&](int units) -> std::optional<int> {
-        if (!SetWindowPos(list, nullptr, 0, 0, width, dlu.vertical(units), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+        // Measured at the height the layout will give it.
+        if (!SetWindowPos(list, nullptr, 0, 0, width, AnchoredHeight(dlu, SitesListBottom, units),
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
             return std::nullopt;
         return static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
     });
@@ -230,11 +232,22 @@ int FillSitesList(HWND dialog, const DluToPixels& dlu, const std::vector<SiteInf
     return height;
 }
 
+// The layout keeps a control's height while it follows the bottom edge, so
+// the height it starts with decides whether it meets its neighbours.
+void SetHeight(HWND control, int height)
+{
+    RECT rect = {};
+    if (control && GetWindowRect(control, &rect))
+        SetWindowPos(control, nullptr, 0, 0, rect.right - rect.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void AttachLayout(HWND dialog, DialogState& s, int listHeight)
 {
     s.layout = std::make_shared<AnchorLayout>();
     for (const DialogAnchor& anchor : InstallerDialogAnchors(!s.params.sites.empty(), listHeight)) {
         const AnchorRect& units = anchor.distances;
+        if (anchor.height >= 0)
+            SetHeight(GetDlgItem(dialog, anchor.controlId), AnchoredHeight(*s.dlu, units.bottom, anchor.height));
         const std::array<int, 4> pixels = s.dlu->rect({units.left, units.top, units.right, units.bottom});
         AnchorRect distances;
         distances.left = pixels[0];

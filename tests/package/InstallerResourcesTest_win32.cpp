@@ -1,6 +1,8 @@
 // The resources the build puts into VantrelInstaller.exe, read back from the
 // built file: the data the installer's code looks up by type name and id,
 // the version and manifest, and the dialog template created for real.
+#include "ui/InstallerDialogLayout.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -137,7 +139,7 @@ const Control kControls[] = {
     {1014, "SysListView32", "", {21, 149, 282, 161}},
     {1017, "Button", "Install new default site (Vantrel)", {21, 174, 155, 186}},
     {1018, "Button", "Install new named site:", {21, 186, 113, 198}},
-    {1011, "Static", "Vantrel -", {112, 186, 155, 198}},
+    {1011, "Static", "Vantrel -", {113, 186, 155, 198}},
     {1019, "Edit", "", {157, 186, 282, 198}},
     {1007, "Static", "Location:", {7, 203, 43, 215}},
     {1001, "Edit", "", {50, 203, 282, 215}},
@@ -148,6 +150,22 @@ const Control kControls[] = {
 };
 
 INT_PTR CALLBACK KeepDefaults(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The layout sizes the controls that follow the bottom edge itself (so that
+// neighbours meet at every DPI), to the heights the template gives them.
+TEST(InstallerDialogTemplate, TheLayoutKeepsTheTemplatesHeights)
+{
+    for (const DialogAnchor& anchor : InstallerDialogAnchors(false, 0)) {
+        if (anchor.height < 0)
+            continue;
+        const Control* inTemplate = nullptr;
+        for (const Control& c : kControls)
+            if (c.id == anchor.controlId)
+                inTemplate = &c;
+        ASSERT_NE(inTemplate, nullptr) << anchor.controlId;
+        EXPECT_EQ(inTemplate->dialogUnits.bottom - inTemplate->dialogUnits.top, anchor.height) << anchor.controlId;
+    }
+}
 
 TEST_F(InstallerResources, DialogTemplateHasTheControlsInTabOrder)
 {

@@ -14,6 +14,11 @@
 //                            (of a text of several lines the first)
 //                            (x checked, o unchecked, - neither a check box
 //                            nor a radio button)
+//   layout                   prints the dialog's client size, "client <w> <h>",
+//                            then each visible control's place in it, one per
+//                            line: "<id> <class> <left> <top> <right> <bottom>"
+//                            in pixels of the screen (the pilot sees the screen
+//                            as it is, not scaled to 96 DPI)
 //   click=<text>             clicks the dialog's button, check box or radio
 //                            button whose text is exactly <text>
 //   link=<text>              clicks the link (a static text) that reads <text>,
@@ -158,6 +163,22 @@ void Show()
     }
 }
 
+void Layout()
+{
+    RECT client = {};
+    GetClientRect(g_dialog, &client);
+    std::printf("client %ld %ld\n", client.right, client.bottom);
+    for (HWND child : Children(g_dialog)) {
+        if (!IsWindowVisible(child))
+            continue;
+        RECT r = {};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, g_dialog, reinterpret_cast<POINT*>(&r), 2);
+        std::printf("%d %s %ld %ld %ld %ld\n", GetDlgCtrlID(child), ClassName(child).c_str(), r.left, r.top, r.right,
+                    r.bottom);
+    }
+}
+
 int Click(const std::string& text)
 {
     HWND button = ChildWithText(g_dialog, text);
@@ -279,13 +300,17 @@ int RunStep(const std::string& step)
         g_dialog = WaitForTopLevel(arg);
         return g_dialog ? 0 : 1;
     }
-    if (step == "show" || step == "gone" || step == "close" || step.compare(0, 6, "click=") == 0 ||
+    if (step == "show" || step == "layout" || step == "gone" || step == "close" || step.compare(0, 6, "click=") == 0 ||
         step.compare(0, 5, "link=") == 0 || step.compare(0, 5, "type=") == 0) {
         if (!g_dialog)
             return 64;
     }
     if (step == "show") {
         Show();
+        return 0;
+    }
+    if (step == "layout") {
+        Layout();
         return 0;
     }
     if (step == "gone")
@@ -316,6 +341,13 @@ int RunStep(const std::string& step)
 int main(int argc, char** argv)
 {
     _setmode(_fileno(stdout), _O_BINARY);
+    // Aware of the screen's DPI as the installer is, so that the places it
+    // reads are the installer's own and not scaled to 96 DPI on the way
+    // (the call exists from Vista on).
+    using SetAwareFn = BOOL(WINAPI*)();
+    if (auto setAware = reinterpret_cast<SetAwareFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware"))))
+        setAware();
     long timeoutSeconds = 60;
     std::vector<std::string> steps;
     for (int i = 1; i < argc; ++i) {

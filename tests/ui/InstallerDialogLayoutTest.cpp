@@ -70,6 +70,43 @@ TEST(InstallerDialogAnchors, OrderAndRepaintAsTheDialogAddsThem)
     EXPECT_EQ(location.bottom, 47);
 }
 
+// The controls that follow the bottom edge, stacked in rows that meet (the
+// radio buttons, the list between them): where two are apart in dialog
+// units they are apart in pixels, at every vertical base unit from 96 DPI's
+// smallest fonts to beyond 200 % (the dialog's own conversion of the
+// template overlaps neighbours by a pixel at 96 and 144 DPI).
+TEST(InstallerDialogAnchors, ControlsApartInDialogUnitsStayApartInPixels)
+{
+    struct Span {
+        int id;
+        int top, bottom;  // distances from the client area's bottom edge
+    };
+    for (bool hasSites : {false, true}) {
+        for (int baseY = 8; baseY <= 40; ++baseY) {
+            const DluToPixels dlu(baseY / 2, baseY);
+            std::vector<Span> units, pixels;
+            for (const DialogAnchor& a : InstallerDialogAnchors(hasSites, 27)) {
+                if (a.height < 0)
+                    continue;
+                const int bottom = a.distances.bottom;
+                units.push_back({a.controlId, bottom + a.height, bottom});
+                pixels.push_back({a.controlId, dlu.vertical(bottom) + AnchoredHeight(dlu, bottom, a.height),
+                                  dlu.vertical(bottom)});
+            }
+            ASSERT_EQ(units.size(), hasSites ? 15u : 14u);
+            for (size_t i = 0; i < units.size(); ++i) {
+                EXPECT_GT(pixels[i].top, pixels[i].bottom) << units[i].id << " is no pixel high at " << baseY;
+                for (size_t j = i + 1; j < units.size(); ++j) {
+                    const bool apart = units[i].top <= units[j].bottom || units[j].top <= units[i].bottom;
+                    const bool apartInPixels = pixels[i].top <= pixels[j].bottom || pixels[j].top <= pixels[i].bottom;
+                    if (apart)
+                        EXPECT_TRUE(apartInPixels) << units[i].id << " and " << units[j].id << " at " << baseY;
+                }
+            }
+        }
+    }
+}
+
 TEST(SitesListHeight, GrowsUntilEnoughRowsShow)
 {
     // A list that shows one row per 9 units.

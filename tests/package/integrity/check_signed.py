@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """The installer signed with Authenticode, run under Wine.
 
-check_signed.py INSTALLER SIGN_SCRIPT VANTREL_STAMP WINE_RUN
+check_signed.py INSTALLER SIGN_SCRIPT VANTREL_STAMP WINE_RUN BUILD
 
 Signs copies of the built installer through the project's own signing step
 (scripts/sign.sh) with a throwaway certificate made here by openssl, checks
 them with `osslsigncode verify`, and runs them: the usage text, a full
 unattended installation, copies with one byte changed, a signature replaced
-by another. WINEPREFIX names the test prefix.
+by another. Then signs a release of the Windows build BUILD the way
+`make sign` does (the uninstaller, then the installer that carries it) and
+installs it: the uninstaller it installs is signed by the same signer.
+WINEPREFIX names the test prefix.
 """
 import glob
+import hashlib
 import os
 import shutil
 import struct
@@ -18,7 +22,7 @@ import sys
 import tempfile
 import unittest
 
-INSTALLER, SIGN, STAMP, WINE_RUN = sys.argv[1:5]
+INSTALLER, SIGN, STAMP, WINE_RUN, BUILD = sys.argv[1:6]
 
 DAMAGE_LINES = [
     "Installer integrity check failed: this distributable appears to have been",
@@ -99,74 +103,50 @@ class Pe:
         return self.offset(rva), size
 
 
-class SignedInstaller(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="vantrel-signed-")
-        cls.unsigned = os.path.join(cls.dir, "unsigned.exe")
-        shutil.copyfile(INSTALLER, cls.unsigned)
-        cls.certs = {}
-        for signer in ("first", "second"):
-            cert, key = (os.path.join(cls.dir, signer + ext) for ext in (".crt", ".key"))
-            made = run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                       "-subj", "/CN=Vantrel test signer " + signer, "-keyout", key, "-out", cert)
-            assert made.returncode == 0, made.stderr.decode()
-            cls.certs[signer] = (cert, key)
-        cls.signed = cls.sign(cls.unsigned, "signed.exe", "first")
-        cls.resigned = cls.sign(cls.signed, "resigned.exe", "second")
+# Throwaway signers, made once for every test here: (certificate, key) files.
+CERTS = {}
+DIR = None
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.dir, ignore_errors=True)
 
-    @classmethod
-    def sign(cls, source, name, signer):
-        cert, key = cls.certs[signer]
-        out = os.path.join(cls.dir, name)
-        env = dict(os.environ, SIGN_CERT=cert, SIGN_KEY=key, VANTREL_STAMP=STAMP)
-        env.pop("SIGN_PKCS12", None)
-        signed = run(SIGN, source, out, env=env)
-        assert signed.returncode == 0, signed.stderr.decode()
-        return out
+def setUpModule():
+    global DIR
+    DIR = tempfile.mkdtemp(prefix="vantrel-signed-")
+    for signer in ("first", "second"):
+        cert, key = (os.path.join(DIR, signer + ext) for ext in (".crt", ".key"))
+        made = run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                   "-subj", "/CN=Vantrel test signer " + signer, "-keyout", key, "-out", cert)
+        assert made.returncode == 0, made.stderr.decode()
+        CERTS[signer] = (cert, key)
 
+
+def tearDownModule():
+    shutil.rmtree(DIR, ignore_errors=True)
+
+
+def sign(signer, *args):
+    """scripts/sign.sh with the signer's certificate and key."""
+    cert, key = CERTS[signer]
+    env = dict(os.environ, SIGN_CERT=cert, SIGN_KEY=key, VANTREL_STAMP=STAMP)
+    env.pop("SIGN_PKCS12", None)
+    return run(SIGN, *args, env=env)
+
+
+def verifies(path, signer):
+    return run("osslsigncode", "verify", "-CAfile", CERTS[signer][0], "-in", path).returncode == 0
+
+
+class WineTest(unittest.TestCase):
     def wine(self, exe, *args):
         r = run(WINE_RUN, exe, *args)
         lines = r.stdout.decode("latin-1").replace("\r\n", "\n").splitlines()
         return r.returncode, lines
 
-    def changed_copy(self, source, name, offset):
-        data = bytearray(read(source))
-        data[offset] ^= 0x20
-        path = os.path.join(self.dir, name)
-        write(path, data)
-        return path
-
-    def test_signatures_verify_with_their_certificates(self):
-        for path, signer in ((self.signed, "first"), (self.resigned, "second")):
-            r = run("osslsigncode", "verify", "-CAfile", self.certs[signer][0], "-in", path)
-            self.assertEqual(r.returncode, 0, r.stdout.decode() + r.stderr.decode())
-        # The replaced signature is gone: the first signer no longer verifies.
-        r = run("osslsigncode", "verify", "-CAfile", self.certs["first"][0], "-in", self.resigned)
-        self.assertNotEqual(r.returncode, 0)
-
-    def test_signing_changes_only_the_three_left_out_places(self):
-        unsigned, signed = read(self.unsigned), read(self.signed)
-        pe = Pe(signed)
-        self.assertEqual(Pe(unsigned).table_size, 0)
-        self.assertEqual((pe.table_at, pe.table_at + pe.table_size), (len(unsigned), len(signed)))
-        keep = lambda data: data[:pe.checksum] + data[pe.checksum + 4:pe.entry] + data[pe.entry + 8:len(unsigned)]
-        self.assertEqual(keep(signed), keep(unsigned))
-        self.assertNotEqual(signed[pe.checksum:pe.checksum + 4], unsigned[pe.checksum:pe.checksum + 4])
-
-    def test_signed_and_resigned_installers_answer_the_help_request(self):
-        for path in (self.unsigned, self.signed, self.resigned):
-            code, lines = self.wine(path, "-?")
-            self.assertEqual(code, 200, lines)
-            self.assertIn("Usage", "\n".join(lines))
-
-    def test_signed_installer_installs_unattended(self):
-        site = "Vantrel-Signed%d" % os.getpid()
-        root = "VantrelSigned%d" % os.getpid()
+    def install_unattended(self, installer, name):
+        """Installs a site of this test's own with the installer and checks
+        what an installation leaves; returns the site's name and folder. The
+        site is removed again when the test ends, whatever happened."""
+        site = "Vantrel-%s%d" % (name, os.getpid())
+        root = "Vantrel%s%d" % (name, os.getpid())
         prefix = os.environ["WINEPREFIX"]
         target = os.path.join(prefix, "drive_c", root, site)
         key = UNINSTALL_KEY + "\\" + site
@@ -187,13 +167,66 @@ class SignedInstaller(unittest.TestCase):
         self.addCleanup(clean_up)
         # The installer creates the install directory, not its parent.
         os.makedirs(os.path.dirname(target))
-        code, lines = self.wine(self.signed, '-installDir=C:\\%s\\%s' % (root, site), "-acceptEULA")
+        code, lines = self.wine(installer, '-installDir=C:\\%s\\%s' % (root, site), "-acceptEULA")
         self.assertEqual(code, 0, lines)
         self.assertEqual(lines[-1], "Corvane Vantrel 4.10 installation completed.")
         self.assertTrue(os.path.isfile(os.path.join(target, "Vantrel.exe")))
         self.assertTrue(os.path.isfile(os.path.join(target, "uninst.exe")))
         self.assertEqual(run(WINE_RUN, "reg", "query", key).returncode, 0)
         self.assertEqual(len(start_menu()), 1)
+        return site, target
+
+
+class SignedInstaller(WineTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="vantrel-signed-copies-")
+        cls.unsigned = os.path.join(cls.dir, "unsigned.exe")
+        shutil.copyfile(INSTALLER, cls.unsigned)
+        cls.signed = cls.sign(cls.unsigned, "signed.exe", "first")
+        cls.resigned = cls.sign(cls.signed, "resigned.exe", "second")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    @classmethod
+    def sign(cls, source, name, signer):
+        out = os.path.join(cls.dir, name)
+        signed = sign(signer, source, out)
+        assert signed.returncode == 0, signed.stderr.decode()
+        return out
+
+    def changed_copy(self, source, name, offset):
+        data = bytearray(read(source))
+        data[offset] ^= 0x20
+        path = os.path.join(self.dir, name)
+        write(path, data)
+        return path
+
+    def test_signatures_verify_with_their_certificates(self):
+        for path, signer in ((self.signed, "first"), (self.resigned, "second")):
+            self.assertTrue(verifies(path, signer), path)
+        # The replaced signature is gone: the first signer no longer verifies.
+        self.assertFalse(verifies(self.resigned, "first"))
+
+    def test_signing_changes_only_the_three_left_out_places(self):
+        unsigned, signed = read(self.unsigned), read(self.signed)
+        pe = Pe(signed)
+        self.assertEqual(Pe(unsigned).table_size, 0)
+        self.assertEqual((pe.table_at, pe.table_at + pe.table_size), (len(unsigned), len(signed)))
+        keep = lambda data: data[:pe.checksum] + data[pe.checksum + 4:pe.entry] + data[pe.entry + 8:len(unsigned)]
+        self.assertEqual(keep(signed), keep(unsigned))
+        self.assertNotEqual(signed[pe.checksum:pe.checksum + 4], unsigned[pe.checksum:pe.checksum + 4])
+
+    def test_signed_and_resigned_installers_answer_the_help_request(self):
+        for path in (self.unsigned, self.signed, self.resigned):
+            code, lines = self.wine(path, "-?")
+            self.assertEqual(code, 200, lines)
+            self.assertIn("Usage", "\n".join(lines))
+
+    def test_signed_installer_installs_unattended(self):
+        self.install_unattended(self.signed, "Signed")
 
     def test_one_changed_byte_outside_the_left_out_places_gives_90(self):
         for label, source in (("signed", self.signed), ("unsigned", self.unsigned)):
@@ -233,7 +266,7 @@ class SignedInstaller(unittest.TestCase):
         self.assertEqual(lines, DAMAGE_LINES)
 
     def test_nested_second_signature_still_runs(self):
-        cert, key = self.certs["second"]
+        cert, key = CERTS["second"]
         path = os.path.join(self.dir, "nested.exe")
         r = run("osslsigncode", "sign", "-nest", "-certs", cert, "-key", key, "-h", "sha256",
                 "-in", self.signed, "-out", path)
@@ -249,11 +282,56 @@ class SignedInstaller(unittest.TestCase):
         damaged = os.path.join(self.dir, "damaged.exe")
         write(damaged, data)
         out = os.path.join(self.dir, "never.exe")
-        cert, key = self.certs["first"]
-        r = run(SIGN, damaged, out, env=dict(os.environ, SIGN_CERT=cert, SIGN_KEY=key, VANTREL_STAMP=STAMP))
+        r = sign("first", damaged, out)
         self.assertNotEqual(r.returncode, 0)
         self.assertIn("does not pass its integrity check", r.stderr.decode())
         self.assertFalse(os.path.exists(out))
+
+
+
+def digest(path):
+    return hashlib.sha256(read(path)).hexdigest()
+
+
+class SignedRelease(WineTest):
+    """`make sign`: scripts/sign.sh --build on the Windows build."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.built = {name: os.path.join(BUILD, name) for name in ("VantrelInstaller.exe", "uninst.exe")}
+        cls.built_before = {name: digest(path) for name, path in cls.built.items()}
+        cls.out = os.path.join(DIR, "release")
+        cls.signing = sign("first", "--build", BUILD, cls.out)
+        cls.installer = os.path.join(cls.out, "VantrelInstaller.exe")
+        cls.uninstaller = os.path.join(cls.out, "uninst.exe")
+
+    def setUp(self):
+        self.assertEqual(self.signing.returncode, 0, self.signing.stderr.decode())
+
+    def test_both_programs_verify_with_the_signers_certificate_only(self):
+        for path in (self.installer, self.uninstaller):
+            self.assertTrue(verifies(path, "first"), path)
+            self.assertFalse(verifies(path, "second"), path)
+
+    def test_the_signed_installer_passes_its_integrity_check(self):
+        self.assertEqual(run(STAMP, "--verify", self.installer).returncode, 0)
+        code, lines = self.wine(self.installer, "-?")
+        self.assertEqual(code, 200, lines)
+
+    def test_the_builds_own_programs_stay_unsigned_and_unchanged(self):
+        for name, path in self.built.items():
+            self.assertEqual(digest(path), self.built_before[name], name)
+            self.assertEqual(Pe(read(path)).table_size, 0, name)
+
+    def test_the_installed_uninstaller_is_the_signed_one_and_removes_the_site(self):
+        site, target = self.install_unattended(self.installer, "Release")
+        installed = os.path.join(target, "uninst.exe")
+        self.assertEqual(digest(installed), digest(self.uninstaller))
+        self.assertTrue(verifies(installed, "first"))
+        self.assertFalse(verifies(installed, "second"))
+        code, lines = self.wine(installed, site, "-unat")
+        self.assertEqual(code, 0, lines)
+        self.assertNotEqual(run(WINE_RUN, "reg", "query", UNINSTALL_KEY + "\\" + site).returncode, 0)
 
 
 if __name__ == "__main__":
