@@ -14,6 +14,8 @@ run time, after the program has confined its loads to the system folder.
 import struct
 import sys
 
+from pe_file import PeFile
+
 # The KnownDLLs of current Windows (Session Manager\\KnownDLLs), and ntdll,
 # which is always the system's.
 KNOWN_DLLS = {
@@ -25,56 +27,28 @@ KNOWN_DLLS = {
 
 
 def imported_libraries(path):
-    data = open(path, "rb").read()
-    if data[:2] != b"MZ":
-        raise ValueError("not a PE file")
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise ValueError("no PE signature")
-    sections = struct.unpack_from("<H", data, pe + 6)[0]
-    optional_size = struct.unpack_from("<H", data, pe + 20)[0]
-    optional = pe + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    directories = optional + (96 if magic == 0x10B else 112)
-    table = optional + optional_size
-    spans = []
-    for i in range(sections):
-        entry = table + 40 * i
-        vsize, vaddr, rawsize, rawptr = struct.unpack_from("<IIII", data, entry + 8)
-        spans.append((vaddr, max(vsize, rawsize), rawptr))
-
-    def offset(rva):
-        for vaddr, size, rawptr in spans:
-            if vaddr <= rva < vaddr + size:
-                return rva - vaddr + rawptr
-        raise ValueError("address %#x is in no section" % rva)
+    pe = PeFile(open(path, "rb").read())
+    data = pe.data
 
     def name_at(rva):
-        start = offset(rva)
+        start = pe.offset(rva)
         return data[start:data.index(b"\0", start)].decode("ascii").lower()
 
-    names = []
-    # Import directory (1): descriptors of 20 bytes, the name at +12.
-    rva, size = struct.unpack_from("<II", data, directories + 8 * 1)
-    if rva:
-        at = offset(rva)
+    def descriptors(directory, size, name_field):
+        rva, _ = pe.directory(directory)
+        if not rva:
+            return
+        at = pe.offset(rva)
         while True:
-            descriptor = struct.unpack_from("<IIIII", data, at)
+            descriptor = struct.unpack_from("<%dI" % (size // 4), data, at)
             if not any(descriptor):
-                break
-            names.append(name_at(descriptor[3]))
-            at += 20
-    # Delay-load directory (13): descriptors of 32 bytes, the name at +4.
-    rva, size = struct.unpack_from("<II", data, directories + 8 * 13)
-    if rva:
-        at = offset(rva)
-        while True:
-            descriptor = struct.unpack_from("<8I", data, at)
-            if not any(descriptor):
-                break
-            names.append(name_at(descriptor[1]))
-            at += 32
-    return names
+                return
+            yield name_at(descriptor[name_field])
+            at += size
+
+    # The import directory (1) has descriptors of 20 bytes with the name at
+    # +12; the delay-load directory (13) descriptors of 32 bytes, the name at +4.
+    return list(descriptors(1, 20, 3)) + list(descriptors(13, 32, 1))
 
 
 def main(paths):
