@@ -379,7 +379,7 @@ TEST(CodePage932, FoldersNamedInHangulInstallUpgradeAndGo)
 
 // A user named in Cyrillic on a Western Windows: the profile, and with it
 // the Start menu and the temporary folder, lie in a folder the code page
-// cannot spell. The installer is downloaded into the profile too.
+// cannot spell. (The installer's own folder is the other tests' matter.)
 TEST(CyrillicProfile, AUserNamedInCyrillicInstallsUpgradesAndRemoves)
 {
     ASSERT_EQ(1252u, GetACP()) << "this test needs Wine started with LC_ALL=C.UTF-8";
@@ -391,14 +391,12 @@ TEST(CyrillicProfile, AUserNamedInCyrillicInstallsUpgradesAndRemoves)
     ASSERT_EQ(0, std::wstring(temp).compare(0, wcslen(profile), profile)) << "the temporary folder is the profile's";
 
     const std::string root = e2e::ScratchDir("CyrillicProfile");
-    const std::wstring downloads = std::wstring(profile) + L"\\Downloads";
-    CreateDirectoryW(downloads.c_str(), nullptr);
-    const std::wstring installer = downloads + L"\\VantrelInstaller.exe";
-    ASSERT_TRUE(CopyFileW(e2e::Wide(e2e::InstallerPath()).c_str(), installer.c_str(), FALSE));
+    const std::wstring installer = e2e::Wide(e2e::InstallerPath());
+    const std::wstring home = profile;
     const Site site(root, "Vantrel-Profile");
     const e2e::Snapshot before = site.Machine();
 
-    RunResult r = e2e::RunCommandLineW(site.InstallCommand(installer), downloads);
+    RunResult r = e2e::RunCommandLineW(site.InstallCommand(installer), home);
     ASSERT_EQ(0u, r.exitCode) << r.out;
     for (const char* shortcut : {"\\Uninstall Vantrel-Profile.lnk", "\\Vantrel-Profile Control Panel.lnk"})
         EXPECT_TRUE(e2e::FileExists(site.startMenu + shortcut)) << shortcut;
@@ -415,16 +413,15 @@ TEST(CyrillicProfile, AUserNamedInCyrillicInstallsUpgradesAndRemoves)
     EXPECT_FALSE(Contains(menuFolder, "?")) << param;
     EXPECT_TRUE(e2e::DirExists(menuFolder)) << menuFolder;
 
-    r = e2e::RunCommandLineW(site.InstallCommand(installer), downloads);
+    r = e2e::RunCommandLineW(site.InstallCommand(installer), home);
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(Contains(r.out, "Uninstalling the existing Vantrel-Profile 4.10 installation\n")) << r.out;
 
-    r = e2e::RunCommandLineW(site.RemovalCommand(), downloads);
+    r = e2e::RunCommandLineW(site.RemovalCommand(), home);
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000)) << r.out;
     EXPECT_FALSE(e2e::DirExists(menuFolder));
     EXPECT_EQ("", e2e::Differences(before, site.Machine())) << r.out;
-    DeleteFileW(installer.c_str());
     e2e::RemoveTree(root);
 }
 
