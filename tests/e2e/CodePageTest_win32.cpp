@@ -114,10 +114,13 @@ struct Site {
 
 // Where the installer is started from and where the temporary folder is;
 // an empty name leaves that as it is (the build folder, the user's TEMP).
+// An upgrade over a release before 4.07 runs the installer's own
+// uninstaller from the temporary folder, quoted on its command line.
 struct ForeignCase {
     const char* what;
     std::wstring installerFolder;
     std::wstring temporaryFolder;
+    bool upgradesAnOlderRelease = false;
 };
 
 // An installation, an upgrade and the registered removal, each ending with
@@ -144,9 +147,12 @@ void InstallUpgradeAndRemove(const std::string& scratchName, const ForeignCase& 
     ASSERT_TRUE(e2e::ReadRegString(site.Key(), "UninstallString", registered));
     EXPECT_EQ("\"" + site.dir + "\\uninst.exe\" " + site.name + " ", registered);
 
+    const std::string installed = c.upgradesAnOlderRelease ? "4.06" : "4.10";
+    e2e::WriteRegString(site.Key(), "Version", installed);
     r = e2e::RunCommandLineW(site.InstallCommand(installer), workDir, env);
     EXPECT_EQ(0u, r.exitCode) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Uninstalling the existing " + site.name + " 4.10 installation\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Uninstalling the existing " + site.name + " " + installed + " installation\n"))
+        << r.out;
     EXPECT_TRUE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
 
     r = e2e::RunCommandLineW(site.RemovalCommand(), e2e::Wide(root), env);
@@ -184,7 +190,7 @@ TEST_F(CodePage1252, FoldersTheCodePageCannotSpellInstallUpgradeAndGo)
         {"the installer downloaded into a Cyrillic folder", kCyrillicDownloads, L""},
         {"the installer in a folder whose name no ANSI code page has", kGeorgianDownloads, L""},
         {"a temporary folder named in Cyrillic", L"", kCyrillicTemp},
-        {"look-alikes of a quote and a backslash, as download and temporary folder", kLookAlikes, kLookAlikes},
+        {"look-alikes of a quote and a backslash, as download and temporary folder", kLookAlikes, kLookAlikes, true},
     };
     int n = 0;
     for (const ForeignCase& c : cases)
