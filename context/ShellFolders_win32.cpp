@@ -25,19 +25,34 @@ std::optional<std::string> ReadOptionalString(const std::string& path, const std
 const char kFolderRemedy[] =
     "turn short names on for its drive, or choose a language for non-Unicode programs that can spell it";
 
-const char* FolderDescription(SpecialFolderId folder)
+// How a line names each folder, whichever source gave it.
+const struct {
+    SpecialFolderId folder;
+    const char* valueName;  // its registry value in the fall-backs
+    const char* description;
+} kFolders[] = {
+    {FolderPrograms, "Programs", "The Start-menu folder"},
+    {FolderCommonPrograms, "Common Programs", "The common Start-menu folder"},
+    {FolderProgramFiles, "ProgramFilesDir", "The Program Files folder"},
+    {FolderCommonAdminTools, "Common Administrative Tools", "The Administrative Tools folder"},
+};
+
+std::string Description(SpecialFolderId folder)
 {
-    switch (folder) {
-    case FolderPrograms:
-        return "The Start-menu folder";
-    case FolderCommonPrograms:
-        return "The common Start-menu folder";
-    case FolderProgramFiles:
-        return "The Program Files folder";
-    case FolderCommonAdminTools:
-        return "The Administrative Tools folder";
+    for (const auto& known : kFolders) {
+        if (known.folder == folder)
+            return known.description;
     }
     return "The special folder";
+}
+
+std::string Description(const std::string& valueName)
+{
+    for (const auto& known : kFolders) {
+        if (valueName == known.valueName)
+            return known.description;
+    }
+    return "The folder \"" + valueName + "\"";
 }
 
 }  // namespace
@@ -70,7 +85,7 @@ std::optional<std::string> SystemFolderSource::ShellFolder(SpecialFolderId folde
     // Read wide: the user's profile may be named in a script the code page
     // lacks. Without an ANSI form the folder is not missing, so no other
     // source is asked; the caller stops.
-    return AnsiSystemPath(path, FolderDescription(folder), kFolderRemedy);
+    return AnsiSystemPath(path, Description(folder), kFolderRemedy);
 }
 
 std::optional<std::string> SystemFolderSource::RegistryString(const std::string& path, const std::string& valueName)
@@ -81,7 +96,7 @@ std::optional<std::string> SystemFolderSource::RegistryString(const std::string&
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return AnsiSystemPath(folder, "The folder of " + path + " \"" + valueName + "\"", kFolderRemedy);
+    return AnsiSystemPath(folder, Description(valueName), kFolderRemedy);
 }
 
 IeVersion ReadInternetExplorerVersion()

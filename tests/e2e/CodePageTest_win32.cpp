@@ -21,6 +21,7 @@
 
 #include "tests/e2e/Harness_win32.h"
 #include "tests/support/SampleProduct_win32.h"
+#include "tests/support/ScopedRegistryValue_win32.h"
 
 using e2e::RunResult;
 
@@ -233,6 +234,57 @@ TEST_F(CodePage1252, ATemporaryFolderWithoutAnAnsiNameStopsTheRemovalBeforeAnyCh
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000)) << r.out;
     EXPECT_EQ("", e2e::Differences(before, site.Machine()));
+    e2e::RemoveTree(root);
+}
+
+// The user's Start-menu folder as the registry names it, in UTF-16, for one
+// scope; put back as it was afterwards.
+class MovedStartMenu {
+public:
+    explicit MovedStartMenu(const std::wstring& folder)
+    {
+        for (const char* name : {"User Shell Folders", "Shell Folders"}) {
+            HKEY key;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kExplorer) + name).c_str(), 0, KEY_SET_VALUE, &key) !=
+                ERROR_SUCCESS)
+                continue;
+            RegSetValueExW(key, L"Programs", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                           static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+            RegCloseKey(key);
+        }
+    }
+
+private:
+    static constexpr const char* kExplorer = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\";
+    ScopedRegistryValue m_saved[2] = {
+        {std::string("HKEY_CURRENT_USER\\") + kExplorer + "User Shell Folders", "Programs"},
+        {std::string("HKEY_CURRENT_USER\\") + kExplorer + "Shell Folders", "Programs"},
+    };
+};
+
+// A Start-menu folder without an ANSI name (one named in Cyrillic on a
+// drive that is not there has no short name either) ends the installation
+// before anything changes, with the code of the Start-menu folder's step
+// and a line that says which folder and what to do.
+TEST_F(CodePage1252, AStartMenuFolderWithoutAnAnsiNameStopsBeforeAnyChange)
+{
+    const std::string root = e2e::ScratchDir("CP1252-StartMenu");
+    const Site site(root, "Vantrel-CP1252-StartMenu");
+    const char* const corvane = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane";
+    e2e::Snapshot before = site.Machine();
+    e2e::Snapshot corvaneBefore = e2e::TakeSnapshot({}, {corvane});
+    RunResult r;
+    {
+        MovedStartMenu moved(L"W:\\\u041f\u0443\u0441\u043a\\Programs");
+        r = e2e::RunCommandLineW(site.InstallCommand(e2e::Wide(e2e::InstallerPath())), e2e::Wide(root));
+    }
+    EXPECT_EQ(102u, r.exitCode) << r.out;
+    EXPECT_EQ("The Start-menu folder W:\\????\\Programs holds characters that the ANSI code page of this system "
+              "(1252) lacks, and has no short name: turn short names on for its drive, or choose a language for "
+              "non-Unicode programs that can spell it, aborting\n",
+              r.out);
+    EXPECT_EQ("", e2e::Differences(before, site.Machine()));
+    EXPECT_EQ("", e2e::Differences(corvaneBefore, e2e::TakeSnapshot({}, {corvane})));
     e2e::RemoveTree(root);
 }
 
