@@ -21,7 +21,14 @@ public:
 
     std::string FullPath(const std::string& dir) override
     {
-        const std::wstring full = WideFullPath(WideFromAnsi(dir));
+        std::wstring full = WideFullPath(WideFromAnsi(dir));
+        // The steps name files in the code page, with at most MAX_PATH
+        // characters, so a longer folder is refused here, as the ANSI form of
+        // this call refuses it, and not half-way through the installation.
+        if (!full.empty() && full.size() >= MAX_PATH) {
+            full.clear();
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        }
         if (full.empty())
             throw InstallError("GetFullPathName() failed: " + DescribeWindowsError(GetLastError()));
         // A relative folder takes the current one's name, which the code
