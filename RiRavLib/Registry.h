@@ -46,6 +46,9 @@ public:
     // REG_SZ or REG_EXPAND_SZ (else error 1804); REG_EXPAND_SZ is expanded
     // when asked. Data without its terminator fails with error 13.
     std::string ReadString(const std::string& valueName, bool expand);
+    // The same in UTF-16, for values that name folders of the system, whose
+    // names the ANSI code page may not spell.
+    std::wstring ReadWideString(const std::string& valueName, bool expand);
     // REG_MULTI_SZ only (else error 1804).
     std::vector<std::string> ReadMultiString(const std::string& valueName);
     std::vector<std::string> EnumSubKeys();
@@ -72,6 +75,7 @@ private:
 // one call and closes it again.
 std::string ReadString(const std::string& path, const std::string& valueName, bool expand);
 std::string ReadString(HKEY root, const std::string& subkey, const std::string& valueName, bool expand);
+std::wstring ReadWideString(const std::string& path, const std::string& valueName, bool expand);
 std::vector<std::string> ReadMultiString(const std::string& path, const std::string& valueName);
 std::vector<std::string> ReadMultiString(HKEY root, const std::string& subkey, const std::string& valueName);
 std::vector<std::string> EnumSubKeys(const std::string& path);

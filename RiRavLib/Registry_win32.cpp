@@ -4,6 +4,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/RegistryData.h"
 #include "RiRavLib/RegistryPath.h"
+#include "RiRavLib/TextCodec.h"
 
 namespace {
 
@@ -132,6 +133,40 @@ std::string RegistryKey::ReadString(const std::string& valueName, bool expand)
     return std::string(expanded.c_str());
 }
 
+std::wstring RegistryKey::ReadWideString(const std::string& valueName, bool expand)
+{
+    m_valueData.clear();
+    const std::wstring name = WideFromAnsi(valueName);
+    const wchar_t* nameOrNull = name.empty() ? nullptr : name.c_str();
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(m_handle, nameOrNull, nullptr, &type, nullptr, &size);
+    Check(L"RegQueryValueExW()", static_cast<unsigned long>(rc));
+    m_valueType = type;
+    if (!IsStringType(type))
+        Check(L"RegQueryValueExW()", ERROR_INVALID_DATATYPE);
+    std::wstring buffer(size / sizeof(wchar_t) + 1, L'\0');
+    rc = RegQueryValueExW(m_handle, nameOrNull, nullptr, &type, reinterpret_cast<BYTE*>(&buffer[0]), &size);
+    Check(L"RegQueryValueExW()", static_cast<unsigned long>(rc));
+    m_valueType = type;
+    m_valueData.assign(reinterpret_cast<const char*>(buffer.data()), size);
+    // As with the ANSI data: unterminated data is malformed.
+    const size_t units = size / sizeof(wchar_t);
+    if (units > 0 && buffer[units - 1] != L'\0')
+        Check(L"RegQueryValueExW()", ERROR_INVALID_DATA);
+    std::wstring text(buffer.c_str());
+    if (type != REG_EXPAND_SZ || !expand || text.empty())
+        return text;
+
+    const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (needed == 0)
+        Check(L"ExpandEnvironmentStringsW()", GetLastError());
+    std::wstring expanded(static_cast<size_t>(needed) + 1, L'\0');
+    if (ExpandEnvironmentStringsW(text.c_str(), &expanded[0], needed + 1) == 0)
+        Check(L"ExpandEnvironmentStringsW()", GetLastError());
+    return std::wstring(expanded.c_str());
+}
+
 std::vector<std::string> RegistryKey::ReadMultiString(const std::string& valueName)
 {
     QueryValue(valueName, IsMultiStringType);
@@ -191,6 +226,13 @@ std::string ReadString(const std::string& path, const std::string& valueName, bo
     RegistryKey key;
     key.OpenKey(path, KEY_QUERY_VALUE);
     return key.ReadString(valueName, expand);
+}
+
+std::wstring ReadWideString(const std::string& path, const std::string& valueName, bool expand)
+{
+    RegistryKey key;
+    key.OpenKey(path, KEY_QUERY_VALUE);
+    return key.ReadWideString(valueName, expand);
 }
 
 std::string ReadString(HKEY root, const std::string& subkey, const std::string& valueName, bool expand)

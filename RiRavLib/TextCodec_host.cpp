@@ -36,23 +36,53 @@ std::wstring WideFromAnsi(const std::string& text)
     return out;
 }
 
+namespace {
+
+// Appends the character's bytes; false when the code page lacks it.
+bool AppendAnsi(wchar_t c, std::string& out)
+{
+    const unsigned long code = static_cast<unsigned long>(c);
+    // A lone lead byte would swallow the byte after it.
+    if (code < 256 && !IsAnsiLeadByte(static_cast<unsigned char>(code))) {
+        out.push_back(static_cast<char>(code));
+        return true;
+    }
+    if (code >= kDoubleByteBase && code < kDoubleByteBase + 0x10000 &&
+        IsAnsiLeadByte(static_cast<unsigned char>((code - kDoubleByteBase) >> 8))) {
+        out.push_back(static_cast<char>((code - kDoubleByteBase) >> 8));
+        out.push_back(static_cast<char>(code & 0xFF));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string AnsiFromWide(const std::wstring& text)
 {
     std::string out;
     out.reserve(text.size());
     for (wchar_t c : text) {
-        const unsigned long code = static_cast<unsigned long>(c);
-        if (code < 256) {
-            out.push_back(static_cast<char>(code));
-        } else if (code >= kDoubleByteBase && code < kDoubleByteBase + 0x10000 &&
-                   IsAnsiLeadByte(static_cast<unsigned char>((code - kDoubleByteBase) >> 8))) {
-            out.push_back(static_cast<char>((code - kDoubleByteBase) >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
-        } else {
+        if (!AppendAnsi(c, out))
             out.push_back('?');
-        }
     }
     return out;
+}
+
+std::optional<std::string> ExactAnsiFromWide(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        if (!AppendAnsi(c, out))
+            return std::nullopt;
+    }
+    return out;
+}
+
+unsigned AnsiCodePage()
+{
+    return g_codePage;
 }
 
 bool IsAnsiLeadByte(unsigned char byte)

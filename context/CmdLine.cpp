@@ -1,9 +1,11 @@
 #include "context/CmdLine.h"
 
+#include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
 
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -281,14 +283,21 @@ bool TakeFlag(CmdLine::OptionEntry* entry, bool markUsed)
     return true;
 }
 
-bool TakeValue(CmdLine::OptionEntry* entry, std::string& value, bool markUsed)
+const std::wstring* TakeValue(CmdLine::OptionEntry* entry, bool markUsed)
 {
     if (!entry || !entry->hasValue)
-        return false;
-    value = AnsiFromWide(entry->value);
+        return nullptr;
     if (markUsed)
         entry->used = true;
-    return true;
+    return &entry->value;
+}
+
+bool TakeValue(CmdLine::OptionEntry* entry, std::string& value, bool markUsed)
+{
+    const std::wstring* taken = TakeValue(entry, markUsed);
+    if (taken)
+        value = AnsiFromWide(*taken);
+    return taken != nullptr;
 }
 
 }  // namespace
@@ -311,6 +320,18 @@ bool CmdLine::getValue(const std::string& name, std::string& value, bool markUse
 bool CmdLine::getValue(const std::wstring& name, std::string& value, bool markUsed)
 {
     return TakeValue(findOption(name), value, markUsed);
+}
+
+bool CmdLine::getExactValue(const std::string& name, std::string& value, bool markUsed, const std::string& remedy)
+{
+    const std::wstring* taken = TakeValue(findOption(name), markUsed);
+    if (!taken)
+        return false;
+    std::optional<std::string> exact = ExactAnsiFromWide(*taken);
+    if (!exact)
+        throw Err("Invalid '-" + name + "' parameter: " + LacksCharactersText(*taken) + "; " + remedy + ".");
+    value = *exact;
+    return true;
 }
 
 bool CmdLine::firstOption(std::string& name, bool& hasValue, std::string& value, bool markUsed)

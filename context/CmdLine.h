@@ -77,6 +77,11 @@ public:
     // false, and nothing is marked.
     bool getValue(const std::string& name, std::string& value, bool markUsed);
     bool getValue(const std::wstring& name, std::string& value, bool markUsed);
+    // As getValue, for a value that must reach the system as it was typed (a
+    // path, a site name): throws Err "Invalid '-<name>' parameter: <value>
+    // holds characters that the ANSI code page ... lacks; <remedy>." when
+    // the code page cannot spell it, instead of handing on '?'s.
+    bool getExactValue(const std::string& name, std::string& value, bool markUsed, const std::string& remedy);
     // The first option in name order, if there is one.
     bool firstOption(std::string& name, bool& hasValue, std::string& value, bool markUsed);
     size_t optionCount() const { return m_optionIndex.size(); }

@@ -19,6 +19,7 @@
 // whoever starts the copy gives it another current directory.
 #pragma once
 
+#include <optional>
 #include <string>
 
 class HeldTemporaryCopy {
@@ -48,6 +49,12 @@ private:
 // The whole content of a file; throws InstallError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
-// GetTempPathA's folder; throws InstallError "GetTempPath() failed: " + the
-// system's reason.
+// The temporary folder with its final backslash, read in UTF-16 and given in
+// its ANSI form (RiRavLib/SystemPath.h); nothing when the system cannot say
+// (the last error tells why). Throws UnspellablePath, which tells the user to
+// move TEMP and TMP, when the folder has no ANSI form.
+std::optional<std::string> TemporaryFolderPath();
+
+// The same; throws InstallError "GetTempPath() failed: " + the system's
+// reason when the system cannot say.
 std::string TemporaryFolder();

@@ -3,6 +3,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
+#include "RiRavLib/SystemPath.h"
 #include "RiRavLib/WinError.h"
 
 #include <windows.h>
@@ -47,16 +48,21 @@ void Close(void*& handle)
 
 }  // namespace
 
+std::optional<std::string> TemporaryFolderPath()
+{
+    const std::wstring folder = WideTemporaryFolder();
+    if (folder.empty())
+        return std::nullopt;
+    return AnsiSystemPath(folder, "The temporary folder",
+                          "set TEMP and TMP to a folder whose name that code page can spell");
+}
+
 std::string TemporaryFolder()
 {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof buffer, buffer);
-    if (length == 0 || length >= sizeof buffer) {
-        if (length != 0)
-            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    std::optional<std::string> folder = TemporaryFolderPath();
+    if (!folder)
         Fail("GetTempPath()");
-    }
-    return std::string(buffer, length);
+    return *folder;
 }
 
 std::string ReadWholeFile(const std::string& path)

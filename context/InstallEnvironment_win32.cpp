@@ -1,11 +1,14 @@
 #include "context/InstallEnvironment.h"
 
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/SystemPath.h"
+#include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/ShellFolders.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -18,18 +21,23 @@ public:
 
     std::string FullPath(const std::string& dir) override
     {
-        // A first buffer of MAX_PATH; a longer result tells its size.
-        std::vector<char> buffer(MAX_PATH);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            char* filePart = nullptr;
-            DWORD n = GetFullPathNameA(dir.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), &filePart);
-            if (n == 0)
-                throw InstallError("GetFullPathName() failed: " + DescribeWindowsError(GetLastError()));
-            if (n < buffer.size())
-                return std::string(buffer.data(), n);
-            buffer.assign(n + 1, '\0');
+        std::wstring full = WideFullPath(WideFromAnsi(dir));
+        // The steps name files in the code page, with at most MAX_PATH
+        // characters, so a longer folder is refused here, as the ANSI form of
+        // this call refuses it, and not half-way through the installation.
+        if (!full.empty() && full.size() >= MAX_PATH) {
+            full.clear();
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
         }
-        throw InstallError("GetFullPathName() failed: " + DescribeWindowsError(ERROR_INSUFFICIENT_BUFFER));
+        if (full.empty())
+            throw InstallError("GetFullPathName() failed: " + DescribeWindowsError(GetLastError()));
+        // A relative folder takes the current one's name, which the code
+        // page may not spell; no short form stands in for a folder the
+        // user chose, since its last name is the site's.
+        std::optional<std::string> ansi = ExactAnsiFromWide(full);
+        if (!ansi)
+            throw InstallError(LacksCharactersText(full) + "; give a folder whose name that code page can spell.");
+        return *ansi;
     }
 };
 

@@ -25,8 +25,11 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
     noRollback = line.hasFlag("noRollback", true);
     acceptEULA = line.hasFlag("acceptEULA", true);
 
+    // A folder or site the code page cannot spell would reach the system as
+    // '?'s: refused here, before anything changes, not found out half-way.
     std::string dir;
-    if (line.getValue("installDir", dir, true) && !dir.empty()) {
+    if (line.getExactValue("installDir", dir, true, "give a folder whose name that code page can spell") &&
+        !dir.empty()) {
         // Settled before anything is derived from it: the site name comes
         // from its last component, and every later step records it.
         try {
@@ -39,7 +42,7 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
 
     std::string site;
     if (!baseSiteName.empty())
-        line.getValue("site", site, true);
+        line.getExactValue("site", site, true, "give a site name that code page can spell");
 
     if (!site.empty()) {
         // A site value names one folder: with a separator of either kind it
@@ -66,9 +69,10 @@ void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& e
                 // The folder is the one the system makes of the name: trailing
                 // dots and blanks, for one, are dropped, and then it would be
                 // another site's.
+                const std::string programFiles = environment.ProgramFilesFolder();
                 std::string candidate;
                 try {
-                    candidate = environment.FullPath(JoinPath(environment.ProgramFilesFolder(), site));
+                    candidate = environment.FullPath(JoinPath(programFiles, site));
                 } catch (const std::exception&) {
                     throw CmdLine::Err("Invalid '-site' parameter: " + site + ".");
                 }

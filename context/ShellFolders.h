@@ -2,11 +2,13 @@
 // user's and the common Start-menu Programs folders, and the common
 // Administrative Tools folder.
 //
-// Each is first asked of the shell (SHGetSpecialFolderPathA, which creates a
+// Each is first asked of the shell (SHGetSpecialFolderPathW, which creates a
 // missing folder), but only when Internet Explorer 4.71.1712 or later is
 // installed: older shells lack the function or answer wrongly. Otherwise, or
-// when the shell fails, the registry and fixed fall-backs answer. None of the
-// look-ups fails.
+// when the shell fails, the registry and fixed fall-backs answer. The
+// machine's folders are read in UTF-16 and given in their ANSI form
+// (RiRavLib/SystemPath.h); a look-up fails only for a folder that has none,
+// with UnspellablePath, which says which folder it is and what to do.
 #pragma once
 
 #include "RiRavLib/OsVersion.h"
@@ -36,10 +38,12 @@ public:
     virtual IeVersion InternetExplorerVersion() = 0;
     virtual OsVersionInfo OsVersion() = 0;
     // The shell's path of the folder (created when missing); nothing when the
-    // shell library, its function or the call fails.
+    // shell library, its function or the call fails. Throws UnspellablePath
+    // for a folder without an ANSI form.
     virtual std::optional<std::string> ShellFolder(SpecialFolderId folder) = 0;
     // A string value; nothing when the key or value is missing or unreadable.
     // path is a registry path with its root name ("HKEY_LOCAL_MACHINE\...").
+    // Throws UnspellablePath for a folder without an ANSI form.
     virtual std::optional<std::string> RegistryString(const std::string& path, const std::string& valueName) = 0;
 };
 

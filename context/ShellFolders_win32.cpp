@@ -1,6 +1,7 @@
 #include "context/ShellFolders.h"
 
 #include "RiRavLib/Registry.h"
+#include "RiRavLib/SystemPath.h"
 #include "duriv/DllLoader.h"
 
 #include <windows.h>
@@ -20,6 +21,40 @@ std::optional<std::string> ReadOptionalString(const std::string& path, const std
     }
 }
 
+// What a user can do about a special folder without an ANSI name.
+const char kFolderRemedy[] =
+    "turn short names on for its drive, or choose a language for non-Unicode programs that can spell it";
+
+// How a line names each folder, whichever source gave it.
+const struct {
+    SpecialFolderId folder;
+    const char* valueName;  // its registry value in the fall-backs
+    const char* description;
+} kFolders[] = {
+    {FolderPrograms, "Programs", "The Start-menu folder"},
+    {FolderCommonPrograms, "Common Programs", "The common Start-menu folder"},
+    {FolderProgramFiles, "ProgramFilesDir", "The Program Files folder"},
+    {FolderCommonAdminTools, "Common Administrative Tools", "The Administrative Tools folder"},
+};
+
+std::string Description(SpecialFolderId folder)
+{
+    for (const auto& known : kFolders) {
+        if (known.folder == folder)
+            return known.description;
+    }
+    return "The special folder";
+}
+
+std::string Description(const std::string& valueName)
+{
+    for (const auto& known : kFolders) {
+        if (valueName == known.valueName)
+            return known.description;
+    }
+    return "The folder \"" + valueName + "\"";
+}
+
 }  // namespace
 
 IeVersion SystemFolderSource::InternetExplorerVersion()
@@ -35,24 +70,33 @@ OsVersionInfo SystemFolderSource::OsVersion()
 std::optional<std::string> SystemFolderSource::ShellFolder(SpecialFolderId folder)
 {
     // Looked up by name: shell32 of the oldest supported systems lacks it.
-    using GetPathFn = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
+    using GetPathFn = BOOL(WINAPI*)(HWND, LPWSTR, int, BOOL);
+    wchar_t path[MAX_PATH + 1] = {};
     try {
         DllLoader shell32;
         if (!shell32.load("shell32.dll", true))
             return std::nullopt;
-        auto getPath = reinterpret_cast<GetPathFn>(shell32.getProc("SHGetSpecialFolderPathA"));
-        char path[MAX_PATH + 1] = {};
+        auto getPath = reinterpret_cast<GetPathFn>(shell32.getProc("SHGetSpecialFolderPathW"));
         if (!getPath(nullptr, path, folder, TRUE))
             return std::nullopt;
-        return std::string(path);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    // Read wide: the user's profile may be named in a script the code page
+    // lacks. Without an ANSI form the folder is not missing, so no other
+    // source is asked; the caller stops.
+    return AnsiSystemPath(path, Description(folder), kFolderRemedy);
 }
 
 std::optional<std::string> SystemFolderSource::RegistryString(const std::string& path, const std::string& valueName)
 {
-    return ReadOptionalString(path, valueName);
+    std::wstring folder;
+    try {
+        folder = ReadWideString(path, valueName, true);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return AnsiSystemPath(folder, Description(valueName), kFolderRemedy);
 }
 
 IeVersion ReadInternetExplorerVersion()

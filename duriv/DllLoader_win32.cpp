@@ -4,6 +4,7 @@
 
 #include "RiRavLib/Assert.h"
 #include "RiRavLib/Path.h"
+#include "RiRavLib/SystemPath.h"
 #include "RiRavLib/WinError.h"
 
 namespace {
@@ -27,21 +28,6 @@ namespace {
 HMODULE LoadByPath(const std::string& path)
 {
     return LoadLibraryByPath(path.c_str());
-}
-
-// The system directory; false (with the last error set) when it cannot be had.
-bool SystemDirectory(std::string& directory)
-{
-    char systemDir[261] = {};
-    UINT length = GetSystemDirectoryA(systemDir, sizeof systemDir);
-    // A result at or above the buffer size is the size needed, not a path.
-    if (length == 0 || length >= sizeof systemDir) {
-        if (length != 0)
-            SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    directory = systemDir;
-    return true;
 }
 
 bool HasFolder(const char* name)
@@ -68,7 +54,7 @@ HMODULE DllLoader::load(const char* name, bool tolerateFailure)
     std::string systemDir;
     if (HasFolder(name))
         module = LoadByPath(name);
-    else if (SystemDirectory(systemDir))
+    else if (SystemDirectoryPath(systemDir))
         module = LoadByPath(JoinPath(systemDir, name));
     if (!module) {
         if (tolerateFailure)
@@ -87,7 +73,7 @@ HMODULE DllLoader::load(bool fromSystemDirectory, const char* name, bool tolerat
         return load(name, tolerateFailure);
 
     std::string systemDir;
-    if (!SystemDirectory(systemDir)) {
+    if (!SystemDirectoryPath(systemDir)) {
         if (tolerateFailure)
             return nullptr;
         ThrowLastError("GetSystemDirectory()");

@@ -23,6 +23,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -40,13 +41,11 @@ std::string ReadSiteValue(const std::string& site, const char* valueName)
 
 std::string TemporaryDirectory()
 {
-    char buffer[265] = {};
-    const DWORD length = GetTempPathA(sizeof buffer, buffer);
-    if (length == 0 || length >= sizeof buffer) {
-        const DWORD error = length == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER;
-        throw AException("Getting temporary path failed: GetTemporaryPath() failed: " + DescribeWindowsError(error));
-    }
-    return std::string(buffer, length);
+    std::optional<std::string> directory = TemporaryFolderPath();
+    if (!directory)
+        throw AException("Getting temporary path failed: GetTemporaryPath() failed: " +
+                         DescribeWindowsError(GetLastError()));
+    return *directory;
 }
 
 // The carried uninstaller, inflated. A damaged resource fails as a copy

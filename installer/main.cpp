@@ -110,7 +110,7 @@ InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool
 
     if (!params.interactive) {
         params.parse(kBaseSiteName, TheInstallEnvironment());
-        cmdLine.getValue(L"settings", settingsFile, true);
+        cmdLine.getExactValue("settings", settingsFile, true, "give a file whose name that code page can spell");
         cmdLine.rejectLeftovers(false);
         CheckSettingsPath(settingsFile);
     }
@@ -148,6 +148,7 @@ int RunInstallation()
     const InstallParams params = SettleParameters(cmdLine, settingsFile, launchControlPanel);
     const std::string& site = params.siteName;
     const bool defaultSite = site == kBaseSiteName;
+    const ShortcutFolders shortcutFolders = NameShortcutFolders(params);
 
     CreateProductRegistryKey(params);
 
@@ -162,9 +163,9 @@ int RunInstallation()
     MarkStage("packaged");
     InstallFileStep uninstallerStep(transaction, IDR_UNINSTALLER, params.uninstallerPath);
 
-    const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
-    CreateDirectoryStep startMenuStep(transaction, startMenuFolder, false);
-    ShortcutGroup shortcuts = CreateProductShortcuts(transaction, startMenuFolder);
+    CreateDirectoryStep startMenuStep(transaction, shortcutFolders.startMenu, false);
+    ShortcutGroup shortcuts =
+        CreateProductShortcuts(transaction, shortcutFolders.startMenu, shortcutFolders.adminTools);
 
     std::unique_ptr<FileAssociationStep> association;
     if (defaultSite) {

@@ -2,6 +2,7 @@
 
 #include "package/ConsistencyFileScanner.h"
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/SystemPath.h"
 
 #include <windows.h>
 
@@ -91,10 +92,11 @@ private:
 
 }  // namespace
 
-bool VerifyFileConsistency(const std::string& path)
+namespace {
+
+bool VerifyOpenedFile(HANDLE opened)
 {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(opened);
     if (!file.IsValid())
         throw ConsistencyErr("VerifyModuleFileConsistency() - CreateFile() failed", GetLastError());
     HandleByteSource source(file.Get());
@@ -102,12 +104,20 @@ bool VerifyFileConsistency(const std::string& path)
     return scanner.Scan() && scanner.DigestsMatch();
 }
 
+}  // namespace
+
+bool VerifyFileConsistency(const std::string& path)
+{
+    return VerifyOpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 bool VerifyModuleFileConsistency(HMODULE module)
 {
-    char path[1024];
-    DWORD length = GetModuleFileNameA(module, path, sizeof path - 1);
-    path[length < sizeof path ? length : sizeof path - 1] = '\0';
-    return VerifyFileConsistency(path);
+    // By its wide name: the check must not depend on whether the code page
+    // can spell the folder the installer was downloaded to.
+    return VerifyOpenedFile(CreateFileW(WideModuleFileName(module).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void ApplyFileConsistencyDigest(const std::string& path)

@@ -4,6 +4,7 @@
 // list's highlight, the links and the folder browser.
 #include "ui/InstallerDialog.h"
 
+#include "RiRavLib/TextCodec.h"
 #include "context/ProductNames.h"
 #include "context/ResourceIds.h"
 #include "duriv/AnchorLayout.h"
@@ -62,16 +63,19 @@ private:
     bool& m_flag;
 };
 
+// Read wide and converted without look-alikes: a character the code page
+// lacks arrives as '?', which the choice refuses, never as a real backslash
+// or quote that would make another folder of it.
 std::string ControlText(HWND dialog, int id)
 {
     HWND control = GetDlgItem(dialog, id);
-    const int length = GetWindowTextLengthA(control);
+    const int length = GetWindowTextLengthW(control);
     if (length <= 0)
         return std::string();
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(control, &text[0], length + 1);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(control, &text[0], length + 1);
     text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-    return text;
+    return AnsiFromWide(text);
 }
 
 // Setting an edit box's text moves its caret to the start: a box that
@@ -313,9 +317,11 @@ void BrowseForFolder(HWND dialog, DialogState& s)
     browse.lpfn = &PreselectFolder;
     browse.lParam = reinterpret_cast<LPARAM>(current.data());
     if (LPITEMIDLIST chosen = SHBrowseForFolderA(&browse)) {
-        char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(chosen, path))
-            SetDlgItemTextA(dialog, Id::Location, path);
+        // The path wide, so that no look-alike takes the place of a
+        // character the code page lacks; that one shows as '?'.
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(chosen, path))
+            SetDlgItemTextA(dialog, Id::Location, AnsiFromWide(path).c_str());
         shellMalloc->Free(chosen);
     }
     shellMalloc->Release();

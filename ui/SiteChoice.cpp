@@ -140,6 +140,12 @@ void SiteChoice::ReconcileSiteChoice(bool userEdited)
         m_c.namedChecked = false;
     }
 
+    // '?' is what the code page makes of a character it lacks, and no folder
+    // name holds one: such a folder would be found out only half-way through
+    // the installation.
+    if (dir.find('?') != std::string::npos)
+        m_c.installEnabled = false;
+
     m_c.installBold = m_c.installEnabled;
 }
 

@@ -82,7 +82,8 @@ public:
     void onCancel();             // Cancel, Escape or the close box
 
     // The rules themselves; public so that the binding and the tests can
-    // run one on its own.
+    // run one on its own. A folder holding '?', which is how the binding
+    // hands on a character the ANSI code page lacks, keeps Install disabled.
     void UpdateInstallButtonState();
     void ReconcileSiteChoice(bool userEdited);
     // Each derive step is followed by ReconcileSiteChoice(false), which the

@@ -10,7 +10,9 @@
 
 #include <string>
 
-// The path of the running program's file.
+// The path of the running program's file in its ANSI form (RiRavLib/
+// SystemPath.h); throws InstallError when the system cannot say or the path
+// has no ANSI form.
 std::string ThisProgramPath();
 
 // Hands the removal of the site to a copy. Given the installer's section and

@@ -4,6 +4,7 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
+#include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "context/ExitCodes.h"
@@ -17,11 +18,10 @@ namespace {
 
 std::string SystemDirectory()
 {
-    char directory[MAX_PATH + 1];
-    const UINT length = GetSystemDirectoryA(directory, sizeof directory);
-    if (length == 0 || length >= sizeof directory)
+    std::string directory;
+    if (!SystemDirectoryPath(directory))
         throw InstallError("GetSystemDirectory() failed: " + DescribeWindowsError(GetLastError()));
-    return std::string(directory, length);
+    return directory;
 }
 
 // Runs a copy of this program from a folder of its own in the temporary
@@ -72,9 +72,11 @@ HANDLE StartTempCopy(const std::string& site, const ResultHandoff& handoff, cons
 
 std::string ThisProgramPath()
 {
-    char path[MAX_PATH * 2];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, length < sizeof path ? length : 0);
+    const std::wstring path = WideModuleFileName(nullptr);
+    if (path.empty())
+        throw InstallError("GetModuleFileName() failed: " + DescribeWindowsError(GetLastError()));
+    return AnsiSystemPath(path, "The uninstaller's file",
+                          "run a copy of it from a folder whose name that code page can spell");
 }
 
 int RelaunchFromTemporaryCopy(const std::string& site, HANDLE resultSection, HANDLE doneEvent)

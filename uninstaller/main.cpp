@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "RiRavLib/Console.h"
@@ -26,6 +27,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
 #include "RiRavLib/StructuredException.h"
+#include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
 #include "context/CmdLine.h"
 #include "context/ShellFolders.h"
@@ -63,9 +65,8 @@ struct SiteEntry {
 
 std::string FullPath(const std::string& path)
 {
-    char full[MAX_PATH * 2];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return WithoutTrailingBackslashes((length > 0 && length < sizeof full) ? std::string(full, length) : path);
+    const std::optional<std::string> full = SpellableSystemPath(WideFullPath(WideFromAnsi(path)));
+    return WithoutTrailingBackslashes(full && !full->empty() ? *full : path);
 }
 
 std::string SiteKeyPath(const std::string& site)
@@ -144,6 +145,17 @@ void Box(const Options& options, const std::string& text, const char* caption, U
         MessageBoxA(nullptr, text.c_str(), caption, style);
 }
 
+// A folder of the scope; empty (it widens nothing) when it has no ANSI form:
+// then no installation can have recorded anything inside it.
+std::string ScopeFolder(std::string (*lookup)())
+{
+    try {
+        return lookup();
+    } catch (const UnspellablePath&) {
+        return std::string();
+    }
+}
+
 int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallSystem& system)
 {
     const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
@@ -153,8 +165,8 @@ int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallS
     UninstallPlan plan = PlanUninstallation(reading.actions, entry.keyPath);
     plan.scope.site = site;
     plan.scope.installDir = entry.installDir;
-    plan.scope.programsFolders = {GetProgramsFolder(), GetCommonProgramsFolder()};
-    plan.scope.adminToolsFolder = GetCommonAdminToolsFolder();
+    plan.scope.programsFolders = {ScopeFolder(&GetProgramsFolder), ScopeFolder(&GetCommonProgramsFolder)};
+    plan.scope.adminToolsFolder = ScopeFolder(&GetCommonAdminToolsFolder);
     const int result =
         RunUninstallation(plan, system, [](const std::string& line) { ConsoleLine(ToConsoleText(line)); });
     if (result == UninstallSucceeded) {

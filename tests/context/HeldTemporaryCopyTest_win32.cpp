@@ -2,12 +2,16 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
+#include "RiRavLib/SystemPath.h"
+#include "RiRavLib/TextCodec.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,4 +113,65 @@ TEST(HeldTemporaryCopy, AFolderThatCannotBeMadeIsAnInstallError)
         EXPECT_EQ(std::string(e.what()).rfind("CreateDirectory() failed: ", 0), 0u) << e.what();
     }
     EXPECT_FALSE(Exists(missing));
+}
+
+// TMP and TEMP of this process for the test's lifetime, then as they were.
+class MovedTemporaryFolder {
+public:
+    explicit MovedTemporaryFolder(const std::wstring& folder)
+    {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+            wchar_t value[MAX_PATH + 1] = {};
+            const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
+            m_saved.push_back(n > 0 ? std::optional<std::wstring>(value) : std::nullopt);
+            SetEnvironmentVariableW(name, folder.c_str());
+        }
+    }
+    ~MovedTemporaryFolder()
+    {
+        const wchar_t* names[] = {L"TMP", L"TEMP"};
+        for (size_t i = 0; i < 2; ++i)
+            SetEnvironmentVariableW(names[i], m_saved[i] ? m_saved[i]->c_str() : nullptr);
+    }
+
+private:
+    std::vector<std::optional<std::wstring>> m_saved;
+};
+
+// A temporary folder named in Cyrillic, on a system whose code page lacks
+// it, is used by its short name; one without a short name (here: one that
+// does not exist) is refused with what to do.
+TEST(TemporaryFolderPath, NamedInAScriptTheCodePageLacks)
+{
+    const std::wstring folder = WideFromAnsi(TemporaryFolder()) + L"\u0422\u0435\u043c\u043f-Held";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    {
+        MovedTemporaryFolder moved(folder + L"\\");
+        const std::optional<std::string> ansi = TemporaryFolderPath();
+        ASSERT_TRUE(ansi.has_value());
+        EXPECT_EQ(ansi->find('?'), std::string::npos) << *ansi;
+        EXPECT_TRUE(EndsWithBackslash(*ansi)) << *ansi;
+        HeldTemporaryCopy copy(*ansi, "uninst.exe", "content");
+        EXPECT_EQ(ReadWholeFile(copy.path()), "content");
+        copy.Release();
+        Remove(copy);
+    }
+    {
+        MovedTemporaryFolder moved(folder + L"\\\u043d\u0435\u0442\\");
+        try {
+            TemporaryFolder();
+            ADD_FAILURE() << "no exception";
+        } catch (const UnspellablePath& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("The temporary folder ", 0), 0u) << text;
+            EXPECT_NE(text.find("-Held\\???\\ holds characters that the ANSI code page of this system"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find(", and has no short name: set TEMP and TMP to a folder whose name that code page can "
+                                "spell"),
+                      std::string::npos)
+                << text;
+        }
+    }
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
 }

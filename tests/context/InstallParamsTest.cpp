@@ -207,6 +207,46 @@ TEST_F(Parsing, RelativeDirectoryIsResolvedBeforeItsSiteIsDerived)
     EXPECT_EQ(env.listCalls, 0);  // a given directory needs no site list
 }
 
+// The command line is read in UTF-16; a folder or site name that the ANSI
+// code page cannot spell is refused before anything else happens, rather
+// than handed on with '?'s (or with a look-alike turned into a backslash).
+TEST_F(Parsing, NamesTheCodePageCannotSpellAreRefused)
+{
+    const char lacks[] = " holds characters that the ANSI code page of this system (1252) lacks; ";
+    const struct {
+        const wchar_t* text;
+        std::string dirOrError;
+        bool refused;
+    } cases[] = {
+        {L"-installDir=D:\\\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438\\Vantrel-Lab",
+         std::string("Invalid '-installDir' parameter: D:\\????????\\Vantrel-Lab") + lacks +
+             "give a folder whose name that code page can spell.",
+         true},
+        {L"-site=Vantrel-\u041b\u0430\u0431",
+         std::string("Invalid '-site' parameter: Vantrel-???") + lacks + "give a site name that code page can spell.",
+         true},
+        {L"-installDir=D:\\x\\Vantrel-Lab -site=Vantrel-Lab\uff3c..",
+         std::string("Invalid '-site' parameter: Vantrel-Lab?..") + lacks +
+             "give a site name that code page can spell.",
+         true},
+        {L"-installDir=D:\\Caf\u00e9\\Vantrel-Lab", "D:\\Caf\xe9\\Vantrel-Lab", false},
+    };
+    for (const auto& c : cases) {
+        CmdLine line(std::wstring(L"setup.exe ") + c.text, 7);
+        InstallParams params;
+        params.attach(line);
+        try {
+            params.parse("Vantrel", env);
+            EXPECT_FALSE(c.refused) << c.dirOrError;
+            EXPECT_EQ(params.installDir, c.dirOrError);
+        } catch (const CmdLine::Err& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(e.what(), c.dirOrError);
+        }
+        EXPECT_EQ(env.listCalls, 0);
+    }
+}
+
 // On a Japanese system (code page 932) "\x83\x5C" is one character whose
 // second byte is that of a backslash: a site name like any other.
 TEST_F(Parsing, DoubleByteSiteNamesAreNoSeparators)

@@ -10,11 +10,36 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace e2e {
 
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide(text.size() + 1, L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size())));
+    return wide.empty() ? wide : wide.substr(0, wide.size() - 1);
+}
+
+std::string Ansi(const std::wstring& text)
+{
+    std::string ansi(text.size() * 2 + 1, '\0');
+    ansi.resize(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, &ansi[0],
+                                    static_cast<int>(ansi.size()), nullptr, nullptr));
+    return ansi.empty() ? ansi : ansi.substr(0, ansi.size() - 1);
+}
+
 namespace {
+
+// The test's own temporary folder, in a form its ANSI functions can use
+// whatever the user is called.
+std::string TempDir()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    return ShortPath(temp);
+}
 
 std::string FoldCrLf(const std::string& text)
 {
@@ -173,10 +198,11 @@ namespace {
 
 // Starts the command line with its output going to the two handles (which it
 // closes), in workDir when one is given, and returns the process handle.
-// Throws when it cannot start.
-HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, HANDLE err, DWORD flags = 0)
+// Throws when it cannot start. In UTF-16, so that programs and folders whose
+// names the ANSI code page cannot spell are started by their real names.
+HANDLE StartCaptured(std::wstring commandLine, const wchar_t* workDir, HANDLE out, HANDLE err, DWORD flags = 0)
 {
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -185,21 +211,21 @@ HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, H
     PROCESS_INFORMATION pi = {};
     // CreateProcess looks for a program without a path in the current
     // directory of this process, not in the child's: change to it meanwhile.
-    char previousDir[MAX_PATH] = "";
+    wchar_t previousDir[MAX_PATH] = L"";
     if (workDir) {
-        GetCurrentDirectoryA(MAX_PATH, previousDir);
-        SetCurrentDirectoryA(workDir);
+        GetCurrentDirectoryW(MAX_PATH, previousDir);
+        SetCurrentDirectoryW(workDir);
     }
-    BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, flags, nullptr, workDir,
+    BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, flags, nullptr, workDir,
                                   &si, &pi);
     DWORD startError = GetLastError();
     if (workDir)
-        SetCurrentDirectoryA(previousDir);
+        SetCurrentDirectoryW(previousDir);
     CloseHandle(out);
     if (err != out)
         CloseHandle(err);
     if (!started)
-        throw std::runtime_error("cannot start " + commandLine + ": error " + std::to_string(startError));
+        throw std::runtime_error("cannot start " + Ansi(commandLine) + ": error " + std::to_string(startError));
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
@@ -258,29 +284,35 @@ void WatchLibrariesUntilExit(std::vector<std::string>& libraries)
     }
 }
 
-RunResult RunCaptured(const std::string& commandLine, const char* workDir,
-                      const std::vector<std::pair<std::string, std::string>>& extraEnv,
+RunResult RunCaptured(const std::wstring& commandLine, const wchar_t* workDir, const EnvW& extraEnv,
                       std::vector<std::string>* libraries = nullptr)
 {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string outPath = std::string(temp) + "e2e-stdout.txt";
-    const std::string errPath = std::string(temp) + "e2e-stderr.txt";
+    const std::string temp = TempDir();
+    const std::string outPath = temp + "e2e-stdout.txt";
+    const std::string errPath = temp + "e2e-stderr.txt";
     HANDLE out = CreateCaptureFile(outPath);
     HANDLE err = CreateCaptureFile(errPath);
 
-    for (const auto& var : extraEnv)
-        SetEnvironmentVariableA(var.first.c_str(), var.second.c_str());
+    // The child inherits the variables; this process keeps none of them.
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
+    for (const auto& var : extraEnv) {
+        std::wstring value(32768, L'\0');
+        const DWORD n = GetEnvironmentVariableW(var.first.c_str(), &value[0], static_cast<DWORD>(value.size()));
+        saved.push_back({var.first, n > 0 ? std::optional<std::wstring>(value.substr(0, n)) : std::nullopt});
+        SetEnvironmentVariableW(var.first.c_str(), var.second.c_str());
+    }
+    auto restore = [&saved] {
+        for (auto var = saved.rbegin(); var != saved.rend(); ++var)
+            SetEnvironmentVariableW(var->first.c_str(), var->second ? var->second->c_str() : nullptr);
+    };
     HANDLE process = nullptr;
     try {
         process = StartCaptured(commandLine, workDir, out, err, libraries ? DEBUG_ONLY_THIS_PROCESS : 0);
     } catch (...) {
-        for (const auto& var : extraEnv)
-            SetEnvironmentVariableA(var.first.c_str(), nullptr);
+        restore();
         throw;
     }
-    for (const auto& var : extraEnv)
-        SetEnvironmentVariableA(var.first.c_str(), nullptr);
+    restore();
 
     if (libraries)
         WatchLibrariesUntilExit(*libraries);
@@ -293,6 +325,17 @@ RunResult RunCaptured(const std::string& commandLine, const char* workDir,
     DeleteFileA(outPath.c_str());
     DeleteFileA(errPath.c_str());
     return result;
+}
+
+RunResult RunCaptured(const std::string& commandLine, const char* workDir,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv,
+                      std::vector<std::string>* libraries = nullptr)
+{
+    EnvW env;
+    for (const auto& var : extraEnv)
+        env.push_back({Wide(var.first), Wide(var.second)});
+    const std::wstring dir = workDir ? Wide(workDir) : std::wstring();
+    return RunCaptured(Wide(commandLine), workDir ? dir.c_str() : nullptr, env, libraries);
 }
 
 } // namespace
@@ -312,6 +355,11 @@ RunResult RunIn(const std::string& exe, const std::string& arguments, const std:
 RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir)
 {
     return RunCaptured(commandLine, workDir.c_str(), {});
+}
+
+RunResult RunCommandLineW(const std::wstring& commandLine, const std::wstring& workDir, const EnvW& extraEnv)
+{
+    return RunCaptured(commandLine, workDir.c_str(), extraEnv);
 }
 
 RunResult RunInstaller(const std::string& arguments,
@@ -340,13 +388,11 @@ std::string LibraryList(const std::vector<std::string>& libraries)
 
 Background::Background(const std::string& exe, const std::string& arguments)
 {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
     static unsigned counter = 0;
-    m_outPath = std::string(temp) + "e2e-background-" + std::to_string(GetCurrentProcessId()) + "-" +
+    m_outPath = TempDir() + "e2e-background-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++counter) + ".txt";
     HANDLE out = CreateCaptureFile(m_outPath);
-    m_process = StartCaptured(QuotedCommand(exe, arguments), nullptr, out, out);
+    m_process = StartCaptured(Wide(QuotedCommand(exe, arguments)), nullptr, out, out);
 }
 
 Background::~Background()
@@ -391,32 +437,42 @@ std::string ScratchDir(const std::string& name)
     return path;
 }
 
-void RemoveTree(const std::string& path)
+namespace {
+
+// In UTF-16: a tree may hold names that the ANSI code page cannot spell.
+void RemoveTreeW(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
         return;
     }
     // The names first, then the deletions: deleting while the directory is
     // being listed can make the listing skip entries.
-    std::vector<std::string> children;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+    std::vector<std::wstring> children;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            std::string child = fd.cFileName;
-            if (child != "." && child != "..")
+            std::wstring child = fd.cFileName;
+            if (child != L"." && child != L"..")
                 children.push_back(child);
-        } while (FindNextFileA(h, &fd));
+        } while (FindNextFileW(h, &fd));
         FindClose(h);
     }
-    for (const std::string& child : children)
-        RemoveTree(path + "\\" + child);
-    RemoveDirectoryA(path.c_str());
+    for (const std::wstring& child : children)
+        RemoveTreeW(path + L"\\" + child);
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path)
+{
+    RemoveTreeW(Wide(path));
 }
 
 bool FileExists(const std::string& path)
@@ -456,9 +512,29 @@ void WriteWholeFile(const std::string& path, const std::string& content)
 
 std::string ProgramsFolder()
 {
-    char path[MAX_PATH] = {};
-    SHGetSpecialFolderPathA(nullptr, path, CSIDL_PROGRAMS, TRUE);
-    return path;
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, CSIDL_PROGRAMS, TRUE);
+    return ShortPath(path);
+}
+
+std::string ShortPath(const std::wstring& path)
+{
+    const std::string plain = Ansi(path);
+    if (Wide(plain) == path)
+        return plain;
+    wchar_t shortPath[32768] = {};
+    const DWORD n = GetShortPathNameW(path.c_str(), shortPath, 32768);
+    const std::string spelled = Ansi(std::wstring(shortPath, n < 32768 ? n : 0));
+    if (n == 0 || Wide(spelled) != std::wstring(shortPath, n))
+        throw std::runtime_error("no short name for " + plain);
+    return spelled;
+}
+
+std::string MakeWideDir(const std::wstring& path)
+{
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        throw std::runtime_error("cannot create " + Ansi(path) + ": error " + std::to_string(GetLastError()));
+    return ShortPath(path);
 }
 
 bool ReadRegString(const std::string& keyPath, const std::string& valueName, std::string& value)

@@ -20,6 +20,11 @@ struct RunResult {
     std::vector<std::string> RollbackLines() const;
 };
 
+// Text between the ANSI code page and UTF-16; Ansi gives '?' for what the
+// code page lacks, never a look-alike.
+std::wstring Wide(const std::string& text);
+std::string Ansi(const std::wstring& text);
+
 // Path of a file of the Windows build directory (the installer, uninst.exe).
 std::string BuildPath(const std::string& name);
 std::string InstallerPath();
@@ -52,6 +57,12 @@ std::string LibraryList(const std::vector<std::string>& libraries);
 // looked for in workDir first, then on the search path.
 RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir);
 
+// UTF-16 variables for a child's environment.
+using EnvW = std::vector<std::pair<std::wstring, std::wstring>>;
+// As RunCommandLine, in UTF-16: programs, folders and variables whose names
+// the ANSI code page cannot spell. The program is started by its real name.
+RunResult RunCommandLineW(const std::wstring& commandLine, const std::wstring& workDir, const EnvW& extraEnv = {});
+
 // A program running beside the test (a box clicker, say), with its standard
 // output captured; Finish waits for it and gives its result.
 class Background {
@@ -78,8 +89,16 @@ bool DirExists(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 
-// The current user's Start-menu Programs folder.
+// The current user's Start-menu Programs folder (in its short form where
+// the ANSI code page cannot spell the user's name).
 std::string ProgramsFolder();
+
+// The ANSI form of an existing path: as it is when the code page spells it,
+// else the system's short form, in which the other helpers reach it. Throws
+// when there is neither.
+std::string ShortPath(const std::wstring& path);
+// Creates the folder (its parent must exist) and gives its ShortPath.
+std::string MakeWideDir(const std::wstring& path);
 
 // Registry paths are "HKEY_LOCAL_MACHINE\..." or "HKEY_CURRENT_USER\...".
 bool ReadRegString(const std::string& keyPath, const std::string& valueName, std::string& value);

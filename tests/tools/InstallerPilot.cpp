@@ -13,7 +13,8 @@
 //                            line: "<class> <x|o|-> <enabled|disabled> <text>"
 //                            (of a text of several lines the first)
 //                            (x checked, o unchecked, - neither a check box
-//                            nor a radio button)
+//                            nor a radio button); a list's rows follow its
+//                            line, one each: "  row: <column 1> | <column 2>"
 //   layout                   prints the dialog's client size, "client <w> <h>",
 //                            then each visible control's place in it, one per
 //                            line: "<id> <class> <left> <top> <right> <bottom>"
@@ -37,6 +38,7 @@
 // 64 bad command line. The step that failed is printed to standard error,
 // and the dialog, when one is open, is closed.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -150,6 +152,47 @@ std::string CheckState(HWND window)
     return state == BST_CHECKED ? "x" : "o";
 }
 
+// The texts of a list view's row, read in the dialog's process: the item
+// and its text buffer must lie where the list can write them.
+std::string RowText(HWND list, HANDLE process, char* remote, int row)
+{
+    const int kTextSize = 512;
+    std::string text;
+    for (int column = 0; column < 2; ++column) {
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = remote + sizeof item;
+        item.cchTextMax = kTextSize;
+        char cell[kTextSize] = {};
+        DWORD_PTR length = 0;
+        if (!WriteProcessMemory(process, remote, &item, sizeof item, nullptr) ||
+            !SendMessageTimeoutA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                 5000, &length) ||
+            !ReadProcessMemory(process, remote + sizeof item, cell, kTextSize - 1, nullptr))
+            return text + "(unreadable)";
+        text += (column ? " | " : "") + std::string(cell);
+    }
+    return text;
+}
+
+void ShowRows(HWND list)
+{
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process)
+        return;
+    char* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + 512, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    for (int row = 0; remote && row < static_cast<int>(count); ++row)
+        std::printf("  row: %s\n", RowText(list, process, remote, row).c_str());
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+}
+
 void Show()
 {
     for (HWND child : Children(g_dialog)) {
@@ -160,6 +203,8 @@ void Show()
         text = text.substr(0, text.find_first_of("\r\n"));
         std::printf("%s %s %s %s\n", ClassName(child).c_str(), CheckState(child).c_str(),
                     IsWindowEnabled(child) ? "enabled" : "disabled", text.c_str());
+        if (lstrcmpiA(ClassName(child).c_str(), WC_LISTVIEWA) == 0)
+            ShowRows(child);
     }
 }
 

@@ -173,6 +173,13 @@ public:
         Flush();
     }
 
+    // Replaces what a box holds at once, as pasting does, in UTF-16.
+    void Paste(int id, const std::wstring& text)
+    {
+        SendMessageW(item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        Flush();
+    }
+
     // Clicks into a box, erases what it holds with Backspace and types the
     // text, one character at a time.
     void Type(int id, const std::string& text)
@@ -489,6 +496,36 @@ TEST(InstallerDialog, FiveSitesShowFourRowsAndTheLocationTypedPicksTheChoice)
     d.Key(VK_DOWN);
     EXPECT_EQ("-N-M", Radios(d));
     EXPECT_EQ("F:\\Apps\\Vantrel-Fresh", TextOf(d.item(Id::Location)));
+    EXPECT_TRUE(Enabled(d, Id::Install));
+    d.Key(VK_ESCAPE);
+    EXPECT_EQ(2, d.Result());
+}
+
+// A folder pasted into the location box is read as the box holds it: a
+// character the code page lacks keeps Install disabled, and a fullwidth
+// backslash never turns into a real one that would name a site's folder.
+TEST(InstallerDialog, ALocationTheCodePageCannotSpellKeepsInstallDisabled)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the characters are chosen for the Western code page (1252)";
+    RunningDialog d(Params(ProposedDefault, FiveSites, true));
+    ASSERT_TRUE(d.dialog());
+
+    d.Paste(Id::Location, L"C:\\Sites\uff3cVantrel-Alpha");
+    EXPECT_TRUE(HighlightedRows(d).empty());
+    EXPECT_EQ("-ND-", Radios(d));
+    EXPECT_FALSE(Enabled(d, Id::Install));
+
+    const std::wstring cyrillic = L"F:\\\u0417\u0430\u0433\\Vantrel-Fresh";
+    d.Paste(Id::Location, cyrillic);
+    wchar_t shown[64] = {};
+    GetWindowTextW(d.item(Id::Location), shown, 64);
+    EXPECT_TRUE(cyrillic == shown) << "the box keeps what was pasted";
+    EXPECT_EQ("-N-M", Radios(d));
+    EXPECT_EQ("Fresh", TextOf(d.item(Id::SiteName)));
+    EXPECT_FALSE(Enabled(d, Id::Install));
+
+    d.Paste(Id::Location, L"F:\\Apps\\Vantrel-Fresh");
     EXPECT_TRUE(Enabled(d, Id::Install));
     d.Key(VK_ESCAPE);
     EXPECT_EQ(2, d.Result());

@@ -229,6 +229,32 @@ TEST(SiteChoice, DoubleByteNamesAreReadAsTheSystemReadsThem)
         Check(c);
 }
 
+// The binding hands on a character that the ANSI code page lacks as '?'
+// (a Cyrillic folder on a Western system): no folder holds one, so such a
+// folder or site name never gets as far as the installation.
+TEST(SiteChoice, AFolderTheCodePageCannotSpellKeepsInstallOff)
+{
+    const Case cases[] = {
+        {"a named folder inside such a folder", NoSites, ProposedDefault, true,
+         {{Location, "D:\\????????\\Vantrel-Lab"}},
+         {"-N-M", -1, "D:\\????????\\Vantrel-Lab", "Lab", "Install", false}},
+        {"a site name typed in such a script", NoSites, ProposedDefault, true,
+         {{NamedSite, ""}, {SiteName, "???"}},
+         {"-N-M", -1, "C:\\Program Files\\Vantrel-???", "???", "Install", false}},
+        {"a plain folder for a new default site", NoSites, ProposedDefault, true,
+         {{Location, "F:\\??"}},
+         {"-ND-", -1, "F:\\??", "", "Install", false}},
+        {"the licence ticked afterwards does not open it", NoSites, ProposedDefault, false,
+         {{Location, "F:\\??\\Vantrel-X"}, {Licence, ""}},
+         {"-N-M", -1, "F:\\??\\Vantrel-X", "X", "Install", false}},
+        {"picking an existing site's row mends it", TwoNamed, ProposedDefault, true,
+         {{Location, "F:\\??\\Vantrel-X"}, {Row, "0"}},
+         {"R---", 0, "D:\\Sites\\Vantrel-A", "X", "Upgrade", true}},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
 TEST(SiteChoice, ReplaceNeedsAPickedSite)
 {
     const Case cases[] = {
