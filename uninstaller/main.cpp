@@ -28,7 +28,6 @@
 #include "RiRavLib/StructuredException.h"
 #include "RiRavLib/TextCodec.h"
 #include "context/CmdLine.h"
-#include "context/ShellFolders.h"
 #include "context/Sites.h"
 #include "context/UninstallRecord.h"
 #include "duriv/DllSearchPath.h"
@@ -151,10 +150,7 @@ int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallS
         ConsoleLine("Unknown uninstallation parameter ignored: " + ToConsoleText(token));
 
     UninstallPlan plan = PlanUninstallation(reading.actions, entry.keyPath);
-    plan.scope.site = site;
-    plan.scope.installDir = entry.installDir;
-    plan.scope.programsFolders = {GetProgramsFolder(), GetCommonProgramsFolder()};
-    plan.scope.adminToolsFolder = GetCommonAdminToolsFolder();
+    plan.scope = system.Scope(site, entry.installDir);
     const int result =
         RunUninstallation(plan, system, [](const std::string& line) { ConsoleLine(ToConsoleText(line)); });
     if (result == UninstallSucceeded) {
