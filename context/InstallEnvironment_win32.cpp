@@ -1,7 +1,9 @@
 #include "context/InstallEnvironment.h"
 
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
+#include "context/NamedPath.h"
 #include "context/ShellFolders.h"
 
 #include <windows.h>
@@ -9,6 +11,19 @@
 #include <vector>
 
 namespace {
+
+// A short (8.3) name typed for a folder that exists stands for its long
+// name, which names the site: the uninstaller judges the recorded folder by
+// its long name too. Kept as typed when the long name holds characters that
+// the ANSI code page lacks.
+std::string WithLongNames(const std::string& path)
+{
+    if (path.find('~') == std::string::npos)
+        return path;
+    const std::wstring named = NamedPath(path);
+    const std::string ansi = AnsiFromWide(named);
+    return WideFromAnsi(ansi) == named ? ansi : path;
+}
 
 class SystemInstallEnvironment : public InstallEnvironment {
 public:
@@ -26,7 +41,7 @@ public:
             if (n == 0)
                 throw InstallError("GetFullPathName() failed: " + DescribeWindowsError(GetLastError()));
             if (n < buffer.size())
-                return std::string(buffer.data(), n);
+                return WithLongNames(std::string(buffer.data(), n));
             buffer.assign(n + 1, '\0');
         }
         throw InstallError("GetFullPathName() failed: " + DescribeWindowsError(ERROR_INSUFFICIENT_BUFFER));
