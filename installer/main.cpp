@@ -45,6 +45,7 @@
 #include "transaction/CreateProductRegistryKey.h"
 #include "transaction/FileAssociationStep.h"
 #include "transaction/InstallFileStep.h"
+#include "transaction/InstallFolderAccess.h"
 #include "transaction/ServiceStep.h"
 #include "transaction/ShortcutStep.h"
 #include "transaction/Transaction.h"
@@ -149,18 +150,25 @@ int RunInstallation()
     const std::string& site = params.siteName;
     const bool defaultSite = site == kBaseSiteName;
 
+    // Before anything changes: an install folder that is a link is refused,
+    // and an existing one becomes the administrators' own before its
+    // uninstaller runs from it.
+    const bool installFolderWasOpen = SecureInstallFolder(params, params.installDir);
+
     CreateProductRegistryKey(params);
 
-    UninstallExistingSite(params);
+    UninstallExistingSite(params, !installFolderWasOpen);
 
     Transaction transaction(params, defaultSite ? UninstallShareToken() : std::string());
 
-    CreateDirectoryStep installDirStep(transaction, params.installDir, false);
+    CreateDirectoryStep installDirStep(transaction, params.installDir, false, DirectoryAccess::Administrators);
     WriteFilesFromLzmaStream packageFiles(transaction);
     MarkStage("package");
     packageFiles.Run(IDR_PACKAGE, params.installDir);
     MarkStage("packaged");
     InstallFileStep uninstallerStep(transaction, IDR_UNINSTALLER, params.uninstallerPath);
+    if (installFolderWasOpen || installDirStep.WasOpenToOthers())
+        WarnOfFilesNotInstalled(transaction);
 
     const std::string startMenuFolder = JoinPath(GetProgramsFolder(), "Corvane " + site);
     CreateDirectoryStep startMenuStep(transaction, startMenuFolder, false);
