@@ -25,7 +25,10 @@ using e2e::RunResult;
 
 namespace {
 
-const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kUninstallSubkey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kUninstallKey = "HKEY_LOCAL_MACHINE\\" + kUninstallSubkey;
+// The registry link a test puts into a site's entry.
+const char kLinkName[] = "Link";
 
 bool HasLine(const RunResult& r, const std::string& text)
 {
@@ -73,13 +76,8 @@ protected:
 
     void TearDown() override
     {
-        char adminTools[MAX_PATH] = {};
-        SHGetSpecialFolderPathA(nullptr, adminTools, CSIDL_COMMON_ADMINTOOLS, FALSE);
-        for (const std::string& site : sites_) {
-            e2e::DeleteRegTree(kUninstallKey + "\\" + site);
-            e2e::RemoveTree(e2e::ProgramsFolder() + "\\Corvane " + site);
-            e2e::RemoveTree(std::string(adminTools) + "\\" + site + " Control Panel.lnk");
-        }
+        for (const std::string& site : sites_)
+            CleanSite(site);
         DeleteServicesUnder(root_);
         DeleteCfgManipClassKey();
         // Links go first, as links: the folder's removal would follow them.
@@ -88,11 +86,33 @@ protected:
         e2e::RemoveTree(root_);
     }
 
-    // A named site's folder in the test's own folder.
+    // A named site's folder in the test's own folder; whatever an earlier
+    // run left of the site goes first.
     std::string Site(const std::string& name)
     {
         sites_.push_back(name);
+        CleanSite(name);
         return root_ + "\\" + name;
+    }
+
+    static void CleanSite(const std::string& site)
+    {
+        // A registry link a test put into the entry goes as a link: removing
+        // the entry's tree would follow it.
+        HKEY link = nullptr;
+        const std::string linkKey = kUninstallSubkey + "\\" + site + "\\" + kLinkName;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, linkKey.c_str(), REG_OPTION_OPEN_LINK, DELETE, &link) == ERROR_SUCCESS) {
+            using NtDeleteKeyFn = LONG(WINAPI*)(HANDLE);
+            const auto deleteKey =
+                reinterpret_cast<NtDeleteKeyFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtDeleteKey"));
+            deleteKey(link);
+            RegCloseKey(link);
+        }
+        e2e::DeleteRegTree(kUninstallKey + "\\" + site);
+        char adminTools[MAX_PATH] = {};
+        SHGetSpecialFolderPathA(nullptr, adminTools, CSIDL_COMMON_ADMINTOOLS, FALSE);
+        e2e::RemoveTree(e2e::ProgramsFolder() + "\\Corvane " + site);
+        e2e::RemoveTree(std::string(adminTools) + "\\" + site + " Control Panel.lnk");
     }
 
     // A folder link at path to target, a folder beside it or below.
@@ -347,13 +367,13 @@ TEST_F(InstallFolder, ARegistryLinkInTheEntryIsDeletedAsALink)
     const std::string dir = Site("Vantrel-RegLink");
     ASSERT_EQ(0u, Install(dir).exitCode);
     const std::string target = "HKEY_LOCAL_MACHINE\\SOFTWARE\\VantrelE2E-LinkTarget";
+    e2e::DeleteRegTree(target);
     e2e::WriteRegString(target + "\\Inner", "Kept", "yes");
     HKEY link = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS,
-              RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel-RegLink\\Link", 0,
-                              nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE, KEY_ALL_ACCESS | KEY_CREATE_LINK,
-                              nullptr, &link, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                                             (kUninstallSubkey + "\\Vantrel-RegLink\\" + kLinkName).c_str(), 0,
+                                             nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                                             KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr));
     const std::wstring name = L"\\Registry\\Machine\\SOFTWARE\\VantrelE2E-LinkTarget";
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
                                             reinterpret_cast<const BYTE*>(name.data()),
