@@ -9,8 +9,9 @@
 //   nothing failed.
 //   Scope: nothing is changed outside the installation (its folder, its
 //   Start-menu folder and shortcut, its own registry keys), however the
-//   string was altered and whichever short names it uses; nothing is
-//   changed through a link; a refused action makes the result a failure.
+//   string and "InstallDir" were altered and whichever short names they
+//   use; nothing is changed through a link; a refused action makes the
+//   result a failure.
 #include "context/UninstallRecord.h"
 #include "uninstaller/Uninstallation.h"
 #include "RiRavLib/Path.h"
@@ -27,10 +28,13 @@ namespace {
 const std::string kEntry = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel";
 
 // What the machine's second byte makes of it besides: short spellings that
-// name other folders, and links in the install folder.
+// name other folders, links in the install folder, and an "InstallDir"
+// altered to name a folder that no installation of the site can have (the
+// Windows folder; with short names, another site's folder).
 const std::uint8_t kShortNames = 16;
 const std::uint8_t kLinkInside = 4;
 const std::uint8_t kLinkedInstallFolder = 8;
+const std::uint8_t kAlteredInstallDir = 32;
 
 // The long form of a path on a machine with short names.
 std::string Expanded(const std::string& path, std::uint8_t machine)
@@ -204,7 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
     UninstallPlan plan = PlanUninstallation(reading.actions, entry);
     plan.scope.site = "Vantrel";
-    plan.scope.installDir = L"C:\\Program Files\\Vantrel";
+    plan.scope.installDir = !(data[1] & kAlteredInstallDir) ? L"C:\\Program Files\\Vantrel"
+                            : (data[1] & kShortNames)        ? L"C:\\Program Files\\Vantrel-Two"
+                                                             : L"C:\\Windows";
     plan.scope.programsFolders = {L"C:\\Menu"};
     plan.scope.adminToolsFolder = L"C:\\Tools";
     plan.scope.windowsFolder = L"C:\\Windows";
