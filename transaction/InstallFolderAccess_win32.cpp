@@ -132,6 +132,14 @@ private:
         if (info.nNumberOfLinks > 1)
             return;
         Take(handle.Get(), list);
+        // Where a file system keeps the read-only attribute in the same bits
+        // as the list (Unix modes), a new list would clear it: the file keeps
+        // its own attributes.
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+            const DWORD now = GetFileAttributesW(path.c_str());
+            if (now != INVALID_FILE_ATTRIBUTES && !(now & FILE_ATTRIBUTE_READONLY))
+                SetFileAttributesW(path.c_str(), now | FILE_ATTRIBUTE_READONLY);
+        }
     }
 
     void Take(HANDLE handle, const AccessList& list)
