@@ -25,15 +25,6 @@ const unsigned long kChangingRights = 0x2 /* FILE_WRITE_DATA, FILE_ADD_FILE */ |
                                       0x40000 /* WRITE_DAC */ | 0x80000 /* WRITE_OWNER */ |
                                       0x10000000 /* GENERIC_ALL */ | 0x40000000 /* GENERIC_WRITE */;
 
-AccessEntry Allow(unsigned flags, unsigned long rights, const std::string& trustee)
-{
-    AccessEntry entry;
-    entry.flags = flags;
-    entry.rights = rights;
-    entry.trustee = trustee;
-    return entry;
-}
-
 const unsigned kInheritedByAll = AccessFlags::ObjectInherit | AccessFlags::ContainerInherit;
 
 bool IsTrusted(const std::string& sid, const std::string& runningUserSid)
@@ -64,9 +55,9 @@ AccessList AdministratorsFolderAccess()
 {
     AccessList list;
     list.isProtected = true;
-    list.entries = {Allow(kInheritedByAll, AccessRights::FullControl, kSystemSid),
-                    Allow(kInheritedByAll, AccessRights::FullControl, kAdministratorsSid),
-                    Allow(kInheritedByAll, AccessRights::ReadAndExecute, kUsersSid)};
+    list.entries = {{true, kInheritedByAll, AccessRights::FullControl, kSystemSid},
+                    {true, kInheritedByAll, AccessRights::FullControl, kAdministratorsSid},
+                    {true, kInheritedByAll, AccessRights::ReadAndExecute, kUsersSid}};
     return list;
 }
 
@@ -74,8 +65,8 @@ AccessList PrivateFolderAccess(const std::string& userSid)
 {
     AccessList list;
     list.isProtected = true;
-    list.entries = {Allow(kInheritedByAll, AccessRights::FullControl, kSystemSid),
-                    Allow(kInheritedByAll, AccessRights::FullControl, userSid)};
+    list.entries = {{true, kInheritedByAll, AccessRights::FullControl, kSystemSid},
+                    {true, kInheritedByAll, AccessRights::FullControl, userSid}};
     return list;
 }
 
