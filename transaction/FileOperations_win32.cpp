@@ -3,6 +3,7 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/FileHandle.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "transaction/FailurePolicy.h"
@@ -29,14 +30,11 @@ void RemoveLinkInTheWay(const std::string& path)
         return;
     bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (!link) {
-        const HANDLE file = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return;
+        const FileHandle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         BY_HANDLE_FILE_INFORMATION info = {};
-        link = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1;
-        CloseHandle(file);
+        link = file.IsValid() && GetFileInformationByHandle(file.Get(), &info) && info.nNumberOfLinks > 1;
     }
     if (link && !DeleteFileW(target.c_str())) {
         const DWORD error = GetLastError();
