@@ -30,9 +30,10 @@ public:
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
-    // RegOpenKeyExA; an empty subkey opens the root itself.
+    // RegOpenKeyExA; an empty subkey opens the root itself. options
+    // REG_OPTION_OPEN_LINK opens a registry link itself, not the key it names.
     void OpenKey(const std::string& path, REGSAM access);
-    void OpenKey(HKEY parent, const std::string& subkey, REGSAM access);
+    void OpenKey(HKEY parent, const std::string& subkey, REGSAM access, DWORD options = 0);
     // RegCreateKeyExA (non-volatile); an existing key is opened.
     void CreateKey(const std::string& path, REGSAM access, SECURITY_ATTRIBUTES* securityAttributes = nullptr);
     void CreateKey(HKEY root, const std::string& subkey, REGSAM access,
@@ -95,6 +96,9 @@ void WriteValue(const std::string& path, const std::string& valueName, DWORD typ
 // subkeys is deleted; a key with subkeys keeps them and loses only its own
 // values. A root key itself (empty subkey path) is never deleted: that fails
 // with ERROR_INVALID_PARAMETER under "RegDeleteKeyA()" before anything changes.
+// A registry link (the key itself or one under it) is deleted as a link
+// ("NtDeleteKey()" when that fails), never followed out of the tree to the
+// key it names.
 void DeleteKey(const std::string& path, bool recursive);
 void DeleteKey(HKEY root, const std::string& subkey, bool recursive);
 

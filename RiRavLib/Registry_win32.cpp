@@ -27,6 +27,31 @@ bool IsMultiStringType(DWORD type)
 // Names are read into a fixed buffer, as the ANSI functions return them.
 const DWORD kNameCapacity = 261;
 
+// A key made with REG_OPTION_CREATE_LINK: opened as itself, it holds the
+// name of the key it stands for.
+bool IsRegistryLink(HKEY key)
+{
+    DWORD type = REG_NONE;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+// RegDeleteKey opens the name it is given, and so follows a link to the key
+// it names: a link itself goes only through a handle opened on it.
+void DeleteLinkItself(HKEY link)
+{
+    using NtDeleteKeyFn = LONG(WINAPI*)(HANDLE);
+    using ToErrorFn = ULONG(WINAPI*)(LONG);
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const auto deleteKey = reinterpret_cast<NtDeleteKeyFn>(GetProcAddress(ntdll, "NtDeleteKey"));
+    const auto toError = reinterpret_cast<ToErrorFn>(GetProcAddress(ntdll, "RtlNtStatusToDosError"));
+    if (!deleteKey || !toError)
+        ThrowIfWindowsCallFailed(L"NtDeleteKey()", ERROR_CALL_NOT_IMPLEMENTED);
+    const LONG status = deleteKey(link);
+    if (status != 0)
+        ThrowIfWindowsCallFailed(L"NtDeleteKey()", toError(status));
+}
+
 } // namespace
 
 HKEY PredefinedKey(const std::string& rootName)
@@ -62,11 +87,11 @@ void RegistryKey::OpenKey(const std::string& path, REGSAM access)
     OpenKey(PredefinedKey(p.rootName), p.subkey, access);
 }
 
-void RegistryKey::OpenKey(HKEY parent, const std::string& subkey, REGSAM access)
+void RegistryKey::OpenKey(HKEY parent, const std::string& subkey, REGSAM access, DWORD options)
 {
     Close();
     HKEY handle = nullptr;
-    const LONG rc = RegOpenKeyExA(parent, NameOrNull(subkey), 0, access, &handle);
+    const LONG rc = RegOpenKeyExA(parent, NameOrNull(subkey), options, access, &handle);
     if (rc == ERROR_SUCCESS)
         m_handle = handle;
     Check(L"RegOpenKeyExA()", static_cast<unsigned long>(rc));
@@ -320,6 +345,15 @@ void DeleteKey(HKEY root, const std::string& subkey, bool recursive)
     // the whole hive before the system refused the last step.
     if (subkey.empty())
         WindowsResult(L"RegDeleteKeyA()", ERROR_INVALID_PARAMETER).Throw();
+
+    {
+        RegistryKey key;
+        key.OpenKey(root, subkey, KEY_QUERY_VALUE | DELETE, REG_OPTION_OPEN_LINK);
+        if (IsRegistryLink(key.Handle())) {
+            DeleteLinkItself(key.Handle());
+            return;
+        }
+    }
 
     std::vector<std::string> subkeys;
     {

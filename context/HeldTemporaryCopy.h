@@ -6,13 +6,15 @@
 // program that starts it.
 //
 // So the file goes into a new folder of its own with a name nobody can
-// foresee (never over anything that exists), and it is held open, shared for
-// reading only, from its writing until the holder lets go, once the copy has
-// started; the folder is held too, so that it cannot be renamed away. The
-// file is written through one handle and then held through a second one
-// that denies writing (the system cannot start a program that someone holds
-// open for writing); what the second handle reads back must be what was
-// written, so a change made in between is caught.
+// foresee (never over anything that exists), whose access list lets only
+// the running user and SYSTEM in (context/FolderAccess.h), and it is held
+// open, shared for reading only, from its writing until the holder lets go,
+// once the copy has started; the folder is held too, so that it cannot be
+// renamed away. The file is written through one handle and then held
+// through a second one that denies writing (the system cannot start a
+// program that someone holds open for writing); what the second handle
+// reads back must be what was written, so a change made in between is
+// caught.
 //
 // The copy must not load anything from its folder: both programs confine
 // their library loads to the system directory (duriv/DllSearchPath.h), and

@@ -1,6 +1,7 @@
 #include "context/HeldTemporaryCopy.h"
 
 #include "RiRavLib/Exceptions.h"
+#include "context/FolderAccess.h"
 #include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/SystemPath.h"
@@ -88,11 +89,14 @@ std::string ReadWholeFile(const std::string& path)
 HeldTemporaryCopy::HeldTemporaryCopy(const std::string& temporary, const std::string& fileName,
                                      const std::string& content)
 {
+    // The folder is the user's and the system's alone, whatever the
+    // temporary folder lets others do.
+    const AccessList access = AccessListsSupported() ? PrivateFolderAccess(RunningUserSid()) : AccessList();
     // A name taken already is someone else's (or a planted) folder: another
     // name, never its content.
     for (int attempt = 1;; ++attempt) {
         m_folder = JoinPath(temporary, "Vantrel-" + RandomName());
-        if (CreateDirectoryA(m_folder.c_str(), nullptr))
+        if (CreateFolderWithAccess(m_folder, access))
             break;
         if (attempt == kFolderAttempts || GetLastError() != ERROR_ALREADY_EXISTS)
             Fail("CreateDirectory()");

@@ -14,7 +14,8 @@ public:
     virtual std::vector<SiteInfo> ListSites(const std::string& baseName) = 0;
     virtual std::string ProgramFilesFolder() = 0;
     // The absolute path of dir, resolved against the current directory (and
-    // drive). Throws InstallError when the system cannot form one.
+    // drive), short names of existing folders expanded. Throws InstallError
+    // when the system cannot form one.
     virtual std::string FullPath(const std::string& dir) = 0;
 };
 

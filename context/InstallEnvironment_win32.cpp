@@ -4,6 +4,7 @@
 #include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
+#include "context/NamedPath.h"
 #include "context/ShellFolders.h"
 
 #include <windows.h>
@@ -12,6 +13,18 @@
 #include <vector>
 
 namespace {
+
+// A short (8.3) name typed for a folder that exists stands for its long
+// name, which names the site: the uninstaller judges the recorded folder by
+// its long name too. Kept as typed when the long name holds characters that
+// the ANSI code page lacks.
+std::string WithLongNames(const std::string& path)
+{
+    if (path.find('~') == std::string::npos)
+        return path;
+    const std::optional<std::string> ansi = ExactAnsiFromWide(NamedPath(path));
+    return ansi ? *ansi : path;
+}
 
 class SystemInstallEnvironment : public InstallEnvironment {
 public:
@@ -37,7 +50,7 @@ public:
         std::optional<std::string> ansi = ExactAnsiFromWide(full);
         if (!ansi)
             throw InstallError(LacksCharactersText(full) + "; give a folder whose name that code page can spell.");
-        return *ansi;
+        return WithLongNames(*ansi);
     }
 };
 

@@ -9,10 +9,13 @@
 //   nothing failed.
 //   Scope: nothing is changed outside the installation (its folder, its
 //   Start-menu folder and shortcut, its own registry keys), however the
-//   string was altered; a refused action makes the result a failure.
+//   string and "InstallDir" were altered and whichever short names they
+//   use; nothing is changed through a link; a refused action makes the
+//   result a failure.
 #include "context/UninstallRecord.h"
 #include "uninstaller/Uninstallation.h"
 #include "RiRavLib/Path.h"
+#include "RiRavLib/TextCodec.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <cstddef>
@@ -23,6 +26,40 @@
 namespace {
 
 const std::string kEntry = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel";
+
+// What the machine's second byte makes of it besides: short spellings that
+// name other folders, links in the install folder, and an "InstallDir"
+// altered to name a folder that no installation of the site can have (the
+// Windows folder; with short names, another site's folder).
+const std::uint8_t kShortNames = 16;
+const std::uint8_t kLinkInside = 4;
+const std::uint8_t kLinkedInstallFolder = 8;
+const std::uint8_t kAlteredInstallDir = 32;
+
+// The long form of a path on a machine with short names.
+std::string Expanded(const std::string& path, std::uint8_t machine)
+{
+    if (!(machine & kShortNames))
+        return path;
+    for (const auto& name : {std::make_pair(std::string("C:\\PROGRA~1"), std::string("C:\\Program Files")),
+                             std::make_pair(std::string("C:\\VANT~1"), std::string("C:\\Windows"))}) {
+        if (StartsWithIgnoreCase(path + "\\", name.first + "\\"))
+            return name.second + path.substr(name.first.size());
+    }
+    return path;
+}
+
+std::vector<std::string> Links(std::uint8_t machine)
+{
+    std::vector<std::string> links;
+    if (machine & kLinkInside)
+        links.push_back("C:\\PROGRAM FILES\\VANTREL\\LOGS");
+    if (machine & kLinkedInstallFolder)
+        links.push_back("C:\\PROGRAM FILES\\VANTREL");
+    return links;
+}
+
+std::string Upper(std::string text);
 
 // A machine on which everything exists; the n-th change fails when the
 // fuzzer says so. Every change is logged.
@@ -49,6 +86,15 @@ public:
     bool FileExists(const std::string&) override { return !(machine & 2); }
     Outcome UnregisterService(const std::string& executable) override { return Change("svc " + executable); }
     Outcome UnregisterComServer(const std::string& dll) override { return Change("svr " + dll); }
+    std::wstring NamedPath(const std::string& path) override { return WideFromAnsi(Expanded(path, machine)); }
+    bool IsLink(const std::wstring& namedPath) override
+    {
+        for (const std::string& link : Links(machine)) {
+            if (Upper(AnsiFromWide(namedPath)) == link)
+                return true;
+        }
+        return false;
+    }
 
     std::string defaultValue;
     std::uint8_t machine = 0;
@@ -111,12 +157,17 @@ bool Under(const std::string& text, const std::string& base, bool orSame)
     return (orSame && text == base) || text.compare(0, base.size() + 1, base + "\\") == 0;
 }
 
-// What a change may touch, told from its text alone.
-bool WithinInstallation(const std::string& change)
+// What a change may touch, told from its text and the machine's names.
+bool WithinInstallation(const std::string& change, std::uint8_t machine)
 {
     const size_t blank = change.find(' ');
     const std::string what = change.substr(0, blank);
-    const std::string path = Upper(change.substr(blank + 1));
+    const std::string path = Upper(Expanded(change.substr(blank + 1), machine));
+    for (const std::string& link : Links(machine)) {
+        // A file that is a link may go itself; nothing may go behind one.
+        if (what != "key" && Under(path, link, what != "file"))
+            return false;
+    }
     if ((path + "\\").find("\\..\\") != std::string::npos || (path + "\\").find("\\.\\") != std::string::npos)
         return false;
     const std::string progIds = "HKEY_LOCAL_MACHINE\\SOFTWARE\\CLASSES\\CORVANE.VANTREL.";
@@ -157,9 +208,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
     UninstallPlan plan = PlanUninstallation(reading.actions, entry);
     plan.scope.site = "Vantrel";
-    plan.scope.installDir = "C:\\Program Files\\Vantrel";
-    plan.scope.programsFolders = {"C:\\Menu"};
-    plan.scope.adminToolsFolder = "C:\\Tools";
+    plan.scope.installDir = !(data[1] & kAlteredInstallDir) ? L"C:\\Program Files\\Vantrel"
+                            : (data[1] & kShortNames)        ? L"C:\\Program Files\\Vantrel-Two"
+                                                             : L"C:\\Windows";
+    plan.scope.programsFolders = {L"C:\\Menu"};
+    plan.scope.adminToolsFolder = L"C:\\Tools";
+    plan.scope.windowsFolder = L"C:\\Windows";
+    plan.scope.programFilesFolders = {L"C:\\Program Files"};
+    plan.scope.profilesFolder = L"C:\\Users";
     FUZZ_CHECK(plan.entryKey == entry);
 
     // Newest first, nothing lost but what is taken out.
@@ -182,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines)
         failed = failed || line.find(" failed: ") != std::string::npos || line.compare(0, 9, "Refusing ") == 0;
     for (const std::string& change : system.log)
-        FUZZ_CHECK(WithinInstallation(change));
+        FUZZ_CHECK(WithinInstallation(change, system.machine));
     // Where the entry's removal is, among the changes (an association may
     // have removed a key of the same name before).
     size_t entryAt = system.log.size();

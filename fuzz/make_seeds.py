@@ -137,6 +137,17 @@ def main(root):
                 b' "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel"'),
             "failing": b"\x7f\x41" + b' "-delFile=C:\\x" "-delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Site" "-delFile=C:\\y"',
             "unknown": b"\x03\x0a" + b' "-future=1" stray "-delDir=C:\\d" -delFile',
+            # "InstallDir" altered to the Windows folder, and to another
+            # site's folder with short names about.
+            "altered": b"\x00\x20" + (
+                b' "-delDir=C:\\Windows" "-delFile=C:\\Windows\\win.ini" "-unregSvr=C:\\Windows\\system32\\x.dll"'),
+            "short": b"\x00\x30" + (
+                b' "-delFile=C:\\Program Files\\Vantrel-Two\\a.txt" "-delFile=C:\\VANT~1\\win.ini"'
+                b' "-delFile=C:\\PROGRA~1\\Vantrel\\a.txt"'),
+            # Links inside the install folder and in its place.
+            "links": b"\x00\x0c" + (
+                b' "-delDir=C:\\Program Files\\Vantrel\\logs" "-delFile=C:\\Program Files\\Vantrel\\logs\\bait.txt"'
+                b' "-delFile=C:\\Program Files\\Vantrel\\readme.txt"'),
         },
     }
     for target, files in seeds.items():

@@ -34,4 +34,8 @@ std::string TemporaryUninstallerCommandLine(const std::string& uninstallerPath, 
 // both a "Version" and an "UninstallString". Returns when there was none, when
 // it is gone, or when the user or -force goes on without it; otherwise throws
 // SilentExit{107}. Site, mode and -force come from params.
-void UninstallExistingSite(const InstallParams& params);
+// registeredUninstallerTrusted is false when others than administrators
+// could write the install folder: what stands there as the uninstaller may
+// be anyone's, so the fresh copy of this installer's own removes the site
+// instead, whatever the installed version.
+void UninstallExistingSite(const InstallParams& params, bool registeredUninstallerTrusted = true);

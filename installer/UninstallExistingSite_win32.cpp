@@ -110,7 +110,7 @@ void HandleUninstallFailure(const InstallParams& params, const std::string& fail
 
 }  // namespace
 
-void UninstallExistingSite(const InstallParams& params)
+void UninstallExistingSite(const InstallParams& params, bool registeredUninstallerTrusted)
 {
     const std::string& site = params.siteName;
     const std::string version = ReadSiteValue(site, "Version");
@@ -123,7 +123,9 @@ void UninstallExistingSite(const InstallParams& params)
     std::string error;
     unsigned long result = static_cast<unsigned long>(-1);
     try {
-        if (UsesRegisteredUninstaller(version)) {
+        if (!registeredUninstallerTrusted)
+            ConsoleLine("Not running the registered uninstaller: others could write its folder");
+        if (registeredUninstallerTrusted && UsesRegisteredUninstaller(version)) {
             ConsoleLine("");
             result = RunUninstallerAndWait(uninstallString);
             ConsoleLine("");

@@ -45,6 +45,7 @@
 #include "transaction/CreateProductRegistryKey.h"
 #include "transaction/FileAssociationStep.h"
 #include "transaction/InstallFileStep.h"
+#include "transaction/InstallFolderAccess.h"
 #include "transaction/ServiceStep.h"
 #include "transaction/ShortcutStep.h"
 #include "transaction/Transaction.h"
@@ -150,18 +151,25 @@ int RunInstallation()
     const bool defaultSite = site == kBaseSiteName;
     const ShortcutFolders shortcutFolders = NameShortcutFolders(params);
 
+    // Before anything changes: an install folder that is a link is refused,
+    // and an existing one becomes the administrators' own before its
+    // uninstaller runs from it.
+    const bool installFolderWasOpen = SecureInstallFolder(params, params.installDir);
+
     CreateProductRegistryKey(params);
 
-    UninstallExistingSite(params);
+    UninstallExistingSite(params, !installFolderWasOpen);
 
     Transaction transaction(params, defaultSite ? UninstallShareToken() : std::string());
 
-    CreateDirectoryStep installDirStep(transaction, params.installDir, false);
+    CreateDirectoryStep installDirStep(transaction, params.installDir, false, DirectoryAccess::Administrators);
     WriteFilesFromLzmaStream packageFiles(transaction);
     MarkStage("package");
     packageFiles.Run(IDR_PACKAGE, params.installDir);
     MarkStage("packaged");
     InstallFileStep uninstallerStep(transaction, IDR_UNINSTALLER, params.uninstallerPath);
+    if (installFolderWasOpen || installDirStep.WasOpenToOthers())
+        WarnOfFilesNotInstalled(transaction);
 
     CreateDirectoryStep startMenuStep(transaction, shortcutFolders.startMenu, false);
     ShortcutGroup shortcuts =

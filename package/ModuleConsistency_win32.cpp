@@ -2,6 +2,7 @@
 
 #include "package/ConsistencyFileScanner.h"
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/FileHandle.h"
 #include "RiRavLib/SystemPath.h"
 
 #include <windows.h>
@@ -70,24 +71,6 @@ private:
 
     HANDLE m_file;
     unsigned long m_lastError = 0;
-};
-
-// Closes the file on every path, exceptions included.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle()
-    {
-        if (m_h != INVALID_HANDLE_VALUE)
-            CloseHandle(m_h);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return m_h; }
-    bool IsValid() const { return m_h != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_h;
 };
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/WinError.h"
 #include "context/ExitCodes.h"
+#include "context/FolderAccess.h"
 #include "context/InstallParams.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/FileOperations.h"
+#include "transaction/InstallFolderAccess.h"
 #include "transaction/RebootDeletion.h"
 
 #include <windows.h>
@@ -30,19 +32,6 @@ bool IsDirectoryEmpty(const std::string& path)
     } while (FindNextFileA(find, &data));
     FindClose(find);
     return empty;
-}
-
-[[noreturn]] void FailNotADirectory(const InstallParams& params, const std::string& path)
-{
-    if (params.interactive) {
-        ShowMessageBox("Unable to create target directory '" + path +
-                           "': The specified target path already exists and is not a directory.",
-                       "Invalid Target Directory", MessageBoxStyle::IconError);
-        throw SilentExit{ExitDirectoryRefused};
-    }
-    ConsoleLine("Unable to create target directory '" + ToConsoleText(path) +
-                "': The specified target path already exists and is not a directory, aborting");
-    throw SilentExit{ExitDirectoryUnusable};
 }
 
 [[noreturn]] void FailCreation(const InstallParams& params, const std::string& path, const std::string& reason)
@@ -71,7 +60,19 @@ void AcceptNonEmpty(const InstallParams& params, const std::string& path)
 
 }  // namespace
 
-CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::string& path, bool requireEmpty)
+void RefuseTargetDirectory(const InstallParams& params, const std::string& path, const std::string& why)
+{
+    if (params.interactive) {
+        ShowMessageBox("Unable to create target directory '" + path + "': " + why + ".", "Invalid Target Directory",
+                       MessageBoxStyle::IconError);
+        throw SilentExit{ExitDirectoryRefused};
+    }
+    ConsoleLine("Unable to create target directory '" + ToConsoleText(path) + "': " + why + ", aborting");
+    throw SilentExit{ExitDirectoryUnusable};
+}
+
+CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::string& path, bool requireEmpty,
+                                         DirectoryAccess access)
     : TransactionStep(transaction), m_path(path)
 {
     const InstallParams& params = transaction.Params();
@@ -88,11 +89,18 @@ CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::st
         m_existed = true;
         DWORD attributes = GetFileAttributesA(m_path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            FailNotADirectory(params, m_path);
+            RefuseTargetDirectory(params, m_path, "The specified target path already exists and is not a directory");
+        // Taken over (again) here: the removal of the site that ran since the
+        // installation began may have left it to whoever can write above it.
+        if (access == DirectoryAccess::Administrators)
+            m_wasOpenToOthers = SecureInstallFolder(params, m_path);
         if (requireEmpty && !IsDirectoryEmpty(m_path))
             AcceptNonEmpty(params, m_path);
     } else {
-        if (!CreateDirectoryA(m_path.c_str(), nullptr))
+        const bool created = access == DirectoryAccess::Administrators
+                                 ? CreateFolderWithAccess(m_path, AdministratorsFolderAccess())
+                                 : CreateDirectoryA(m_path.c_str(), nullptr) != FALSE;
+        if (!created)
             FailCreation(params, m_path, WinErrorMessage(GetLastError()));
         m_done = true;
     }

@@ -18,6 +18,15 @@ void AppendFileDeleteParam(Transaction& transaction, const std::string& path);
 // target file may be overwritten; throws SilentExit{104} when not.
 void ConfirmOverwrite(const InstallParams& params, const std::string& path);
 
+// A target file that is a link to another place (a symbolic link: a reparse
+// point; or one name of a file that has others, a hard link) is deleted as
+// a link, so that the file written next is a new one and nothing is written
+// through to where the link leads. A link to a folder is left for the
+// writing to fail on. Throws InstallError "Error creating target
+// installation file '<path>' - DeleteFile() failed with the following
+// error: " + the system's reason.
+void RemoveLinkInTheWay(const std::string& path);
+
 // What the undo of a created file, shortcut or directory says, each text as
 // it is printed or shown; the path and the system's reason are added where
 // the comments say.

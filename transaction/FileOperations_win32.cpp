@@ -2,6 +2,9 @@
 #include "transaction/FileOperations.h"
 
 #include "RiRavLib/Console.h"
+#include "RiRavLib/Exceptions.h"
+#include "RiRavLib/FileHandle.h"
+#include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
 #include "transaction/FailurePolicy.h"
 #include "transaction/RebootDeletion.h"
@@ -16,6 +19,28 @@ bool PathExists(const std::string& path)
         return false;
     FindClose(find);
     return true;
+}
+
+void RemoveLinkInTheWay(const std::string& path)
+{
+    const std::wstring target = WideFromAnsi(path);
+    // The attributes of the name itself: a symbolic link is not followed.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!link) {
+        const FileHandle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info = {};
+        link = file.IsValid() && GetFileInformationByHandle(file.Get(), &info) && info.nNumberOfLinks > 1;
+    }
+    if (link && !DeleteFileW(target.c_str())) {
+        const DWORD error = GetLastError();
+        throw InstallError("Error creating target installation file '" + path +
+                           "' - DeleteFile() failed with the following error: " + DescribeWindowsError(error));
+    }
 }
 
 void RemoveOrScheduleOnReboot(const InstallParams& params, RemovalKind kind, const std::string& path,

@@ -18,6 +18,7 @@ InstallFileStep::InstallFileStep(Transaction& transaction, int resourceId, const
         // existing file as it was.
         m_existed = true;
         ConfirmOverwrite(params, m_target);
+        RemoveLinkInTheWay(m_target);
     }
     ConsoleLine("Installing " + ToConsoleText(m_target));
     try {

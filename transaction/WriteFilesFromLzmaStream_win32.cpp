@@ -65,8 +65,10 @@ void WriteFilesFromLzmaStream::RunFromMemory(const unsigned char* data, std::siz
 void WriteFilesFromLzmaStream::OpenFile(const std::string& path) {
     AppendFileDeleteParam(m_transaction, path);
     const bool existed = PathExists(path);
-    if (existed)
+    if (existed) {
         ConfirmOverwrite(m_transaction.Params(), path);
+        RemoveLinkInTheWay(path);
+    }
     ConsoleLine("Installing " + ToConsoleText(path));
     CancelDeleteOnReboot(path);
     const HANDLE file =

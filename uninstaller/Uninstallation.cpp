@@ -1,6 +1,7 @@
 #include "uninstaller/Uninstallation.h"
 
 #include "RiRavLib/Path.h"
+#include "RiRavLib/TextCodec.h"
 
 #include <algorithm>
 
@@ -28,11 +29,17 @@ public:
 
     void Do(const UninstallAction& action)
     {
-        const std::string refusal = ReasonToRefuse(action, m_scope);
-        if (!refusal.empty()) {
-            m_report(std::string("Refusing -") + UninstallTokenName(action.kind) + "=" + action.value + ": " + refusal);
-            m_failed = true;
+        const std::wstring named = NamesPath(action.kind) ? m_system.NamedPath(action.value) : std::wstring();
+        const ScopeVerdict verdict = JudgeAction(action, named, m_scope);
+        if (!verdict.refusal.empty()) {
+            Refuse(action, verdict.refusal);
             return;
+        }
+        for (const std::wstring& folder : verdict.mustNotBeLinks) {
+            if (m_system.IsLink(folder)) {
+                Refuse(action, "the link " + AnsiFromWide(folder) + " is not followed");
+                return;
+            }
         }
         switch (action.kind) {
         case UninstallActionKind::File:
@@ -66,6 +73,12 @@ public:
     }
 
 private:
+    void Refuse(const UninstallAction& action, const std::string& reason)
+    {
+        m_report(std::string("Refusing -") + UninstallTokenName(action.kind) + "=" + action.value + ": " + reason);
+        m_failed = true;
+    }
+
     void DeleteFile(const std::string& path)
     {
         m_report("Removing " + path);

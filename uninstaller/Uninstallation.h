@@ -54,6 +54,12 @@ public:
     // Runs the executable's own unregistration; reason on failure.
     virtual Outcome UnregisterService(const std::string& executable) = 0;
     virtual Outcome UnregisterComServer(const std::string& dll) = 0;
+    // The path as the machine names it: every part that exists in its long
+    // form (short names expanded), as wide text.
+    virtual std::wstring NamedPath(const std::string& path) = 0;
+    // The path is a link to another place (a reparse point): whatever is
+    // done to it or through it happens there.
+    virtual bool IsLink(const std::wstring& namedPath) = 0;
 };
 
 struct UninstallPlan {
@@ -68,8 +74,9 @@ struct UninstallPlan {
 UninstallPlan PlanUninstallation(const std::vector<UninstallAction>& recorded, const std::string& entryKey);
 
 // Runs the plan; every action is reported as one line through report. An
-// action outside the plan's scope is not carried out: "Refusing " + the token
-// as written + ": " + the reason, and it counts as a failure.
+// action outside the plan's scope, or one that would go through a link, is
+// not carried out: "Refusing " + the token as written + ": " + the reason,
+// and it counts as a failure.
 // Returns UninstallSucceeded, or UninstallPartlyFailed when anything could
 // not be undone (the rest is still undone, and the entry is kept).
 int RunUninstallation(const UninstallPlan& plan, UninstallSystem& system,

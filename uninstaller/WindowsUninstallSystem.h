@@ -26,6 +26,13 @@ public:
     bool FileExists(const std::string& path) override;
     Outcome UnregisterService(const std::string& executable) override;
     Outcome UnregisterComServer(const std::string& dll) override;
+    std::wstring NamedPath(const std::string& path) override;
+    bool IsLink(const std::wstring& namedPath) override;
+
+    // What the site's installation may have touched on this machine: its
+    // install folder, the Start-menu and Administrative Tools folders, and
+    // the folders that hold no installation, as the machine names them.
+    InstallationScope Scope(const std::string& site, const std::string& installDir);
 
 private:
     bool IsDeferred(const std::string& path) const;

@@ -3,7 +3,10 @@
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
+#include "RiRavLib/SystemPath.h"
 #include "RiRavLib/WinError.h"
+#include "context/NamedPath.h"
+#include "context/ShellFolders.h"
 #include "transaction/ComServerStep.h"
 #include "transaction/RebootDeletion.h"
 #include "transaction/ServiceStep.h"
@@ -46,7 +49,71 @@ bool KeyExists(const std::string& path)
     }
 }
 
+std::wstring EnvironmentFolder(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH + 1] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? LongPathName(value) : std::wstring();
+}
+
+std::wstring WindowsFolder()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    const UINT length = GetWindowsDirectoryW(folder, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? LongPathName(folder) : std::wstring();
+}
+
+std::wstring ProfilesFolder()
+{
+    try {
+        return LongPathName(ReadWideString(
+            "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", "ProfilesDirectory",
+            true));
+    } catch (const std::exception&) {
+        return std::wstring();  // no profiles folder of its own (Windows NT 4.0 keeps them in the Windows folder)
+    }
+}
+
+// A special folder of the scope; empty (it widens nothing) when it has no
+// ANSI form: then no installation can have recorded anything inside it.
+std::wstring ScopeFolder(std::string (*lookup)())
+{
+    try {
+        const std::string folder = lookup();
+        return folder.empty() ? std::wstring() : ::NamedPath(folder);
+    } catch (const UnspellablePath&) {
+        return std::wstring();
+    }
+}
+
 }  // namespace
+
+InstallationScope WindowsUninstallSystem::Scope(const std::string& site, const std::string& installDir)
+{
+    InstallationScope scope;
+    scope.site = site;
+    scope.installDir = NamedPath(installDir);
+    scope.programsFolders = {ScopeFolder(&GetProgramsFolder), ScopeFolder(&GetCommonProgramsFolder)};
+    scope.adminToolsFolder = ScopeFolder(&GetCommonAdminToolsFolder);
+    scope.windowsFolder = WindowsFolder();
+    // A 32-bit program on 64-bit Windows is shown "Program Files (x86)";
+    // the system's own folder is named apart.
+    scope.programFilesFolders = {ScopeFolder(&GetProgramFilesFolder), EnvironmentFolder(L"ProgramFiles"),
+                                 EnvironmentFolder(L"ProgramFiles(x86)"), EnvironmentFolder(L"ProgramW6432")};
+    scope.profilesFolder = ProfilesFolder();
+    return scope;
+}
+
+std::wstring WindowsUninstallSystem::NamedPath(const std::string& path)
+{
+    return ::NamedPath(path);
+}
+
+bool WindowsUninstallSystem::IsLink(const std::wstring& namedPath)
+{
+    const DWORD attributes = GetFileAttributesW(namedPath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 Outcome WindowsUninstallSystem::RemoveFile(const std::string& path)
 {

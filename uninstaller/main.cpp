@@ -30,7 +30,6 @@
 #include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
 #include "context/CmdLine.h"
-#include "context/ShellFolders.h"
 #include "context/Sites.h"
 #include "context/UninstallRecord.h"
 #include "duriv/DllSearchPath.h"
@@ -145,17 +144,6 @@ void Box(const Options& options, const std::string& text, const char* caption, U
         MessageBoxA(nullptr, text.c_str(), caption, style);
 }
 
-// A folder of the scope; empty (it widens nothing) when it has no ANSI form:
-// then no installation can have recorded anything inside it.
-std::string ScopeFolder(std::string (*lookup)())
-{
-    try {
-        return lookup();
-    } catch (const UnspellablePath&) {
-        return std::string();
-    }
-}
-
 int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallSystem& system)
 {
     const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
@@ -163,10 +151,7 @@ int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallS
         ConsoleLine("Unknown uninstallation parameter ignored: " + ToConsoleText(token));
 
     UninstallPlan plan = PlanUninstallation(reading.actions, entry.keyPath);
-    plan.scope.site = site;
-    plan.scope.installDir = entry.installDir;
-    plan.scope.programsFolders = {ScopeFolder(&GetProgramsFolder), ScopeFolder(&GetCommonProgramsFolder)};
-    plan.scope.adminToolsFolder = ScopeFolder(&GetCommonAdminToolsFolder);
+    plan.scope = system.Scope(site, entry.installDir);
     const int result =
         RunUninstallation(plan, system, [](const std::string& line) { ConsoleLine(ToConsoleText(line)); });
     if (result == UninstallSucceeded) {

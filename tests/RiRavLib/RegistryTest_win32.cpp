@@ -364,6 +364,43 @@ TEST_F(Registry, RecursiveDeleteRemovesTheWholeTreeAndNothingBeside)
     EXPECT_EQ(QueryRaw(HKEY_LOCAL_MACHINE, kMachineSubkey, "A").data, std::string("1\0", 2));
 }
 
+// A registry link, made under HKEY_LOCAL_MACHINE, to a key there.
+void MakeLink(const std::string& subkey, const std::string& targetSubkey)
+{
+    HKEY link = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr,
+                                             REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                                             nullptr, &link, nullptr));
+    const std::wstring target = L"\\Registry\\Machine\\" + WideFromAnsi(targetSubkey);
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
+                                            reinterpret_cast<const BYTE*>(target.data()),
+                                            static_cast<DWORD>(target.size() * sizeof(wchar_t))));
+    RegCloseKey(link);
+}
+
+// Deleting a tree that holds a link, or a link itself, deletes the link and
+// never the key it names, nor anything under that.
+TEST_F(Registry, ALinkIsDeletedAsALinkNeverFollowed)
+{
+    const std::string machine = kMachinePath;
+    const std::string subkey = kMachineSubkey;
+    WriteString(machine + "\\Outside\\Inner", "V", "x", false);
+    WriteString(machine + "\\Outside", "V", "x", false);
+    WriteString(machine + "\\Tree\\B", "V", "x", false);
+    MakeLink(subkey + "\\Tree\\Link", subkey + "\\Outside");
+    MakeLink(subkey + "\\TopLink", subkey + "\\Outside");
+    ASSERT_EQ(ReadString(machine + "\\Tree\\Link", "V", false), "x") << "the link leads to the key outside";
+
+    DeleteKey(machine + "\\Tree", true);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, subkey + "\\Tree"));
+    DeleteKey(machine + "\\TopLink", true);
+    HKEY link = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, (subkey + "\\TopLink").c_str(), REG_OPTION_OPEN_LINK,
+                                           KEY_READ, &link));
+    EXPECT_EQ(QueryRaw(HKEY_LOCAL_MACHINE, subkey + "\\Outside", "V").data, std::string("x\0", 2));
+    EXPECT_EQ(QueryRaw(HKEY_LOCAL_MACHINE, subkey + "\\Outside\\Inner", "V").data, std::string("x\0", 2));
+}
+
 TEST_F(Registry, RootKeyIsNeverDeleted)
 {
     ExpectFailure(ExpectRegException([] { DeleteKey("HKEY_CURRENT_USER", false); }), L"RegDeleteKeyA()",

@@ -4,6 +4,8 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
+#include "context/FolderAccess.h"
+#include "tests/support/FileSecurityText_win32.h"
 
 #include <windows.h>
 
@@ -67,6 +69,20 @@ TEST(HeldTemporaryCopy, WritesIntoANewFolderOfItsOwnEachTime)
     EXPECT_EQ(ReadWholeFile(second.path()), "second");
     Remove(first);
     Remove(second);
+}
+
+// Nobody but the running user and the system may look into or change the
+// folder, whatever the temporary folder lets others do (under Wine: no
+// entry for Everyone, which a folder made without a list has).
+TEST(HeldTemporaryCopy, ItsFolderIsTheUsersAndTheSystemsAlone)
+{
+    HeldTemporaryCopy copy(TemporaryFolder(), "uninst.exe", "content");
+    const std::string folder = FileSecurityText(copy.folder());
+    EXPECT_EQ(std::string::npos, folder.find(";;;WD)")) << folder;
+    EXPECT_NE(std::string::npos, folder.find(";;;" + RunningUserSid() + ")")) << folder;
+    EXPECT_NE(std::string::npos, folder.find(";;;SY)")) << folder;
+    copy.Release();
+    Remove(copy);
 }
 
 // The point of holding it: while held it cannot be swapped, yet it can be

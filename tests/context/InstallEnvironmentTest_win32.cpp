@@ -104,6 +104,30 @@ TEST_F(InstallEnvironmentWin32, SiteFollowsTheResolvedDirectory)
     }
 }
 
+// A short name of an existing folder is the folder's long name, which names
+// the site; kept as typed where the long name cannot be written in the ANSI
+// code page.
+TEST_F(InstallEnvironmentWin32, ShortNamesOfExistingFoldersAreTakenLong)
+{
+    const std::string folder = "C:\\VantrelCmdTest\\Vantrel-Long Site Name";
+    const std::wstring unwritable = L"C:\\VantrelCmdTest\\Vantrel-\u0422\u0435\u043c\u043f";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(unwritable.c_str(), nullptr));
+    char shortName[MAX_PATH] = {};
+    ASSERT_NE(0u, GetShortPathNameA(folder.c_str(), shortName, MAX_PATH));
+    wchar_t shortWide[MAX_PATH] = {};
+    ASSERT_NE(0u, GetShortPathNameW(unwritable.c_str(), shortWide, MAX_PATH));
+    const std::string unwritableShort(shortWide, shortWide + wcslen(shortWide));
+
+    InstallEnvironment& env = TheInstallEnvironment();
+    EXPECT_EQ(folder, env.FullPath(shortName));
+    EXPECT_EQ(folder + "\\new~1", env.FullPath(std::string(shortName) + "\\new~1"));
+    EXPECT_EQ("Vantrel-Long Site Name", SiteNameForDirectory("Vantrel", env.FullPath(shortName)));
+    EXPECT_EQ(unwritableShort, env.FullPath(unwritableShort));
+    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(unwritable.c_str());
+}
+
 // A site value is one folder name, and the folder the system makes of it must
 // carry that very name.
 TEST_F(InstallEnvironmentWin32, SiteValueThatIsNoSingleFolderNameIsRefused)

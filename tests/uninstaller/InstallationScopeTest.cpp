@@ -1,6 +1,7 @@
 #include "uninstaller/InstallationScope.h"
 
 #include "RiRavLib/HostCodePage.h"
+#include "RiRavLib/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,29 @@ namespace {
 
 using K = UninstallActionKind;
 
+// A machine whose folders are named as written.
 InstallationScope Scope(const std::string& site, const std::string& installDir)
 {
     InstallationScope scope;
     scope.site = site;
-    scope.installDir = installDir;
-    scope.programsFolders = {R"(C:\Users\Admin\Start Menu\Programs)", R"(C:\ProgramData\Start Menu\Programs)"};
-    scope.adminToolsFolder = R"(C:\ProgramData\Start Menu\Programs\Administrative Tools)";
+    scope.installDir = WideFromAnsi(installDir);
+    scope.programsFolders = {LR"(C:\Users\Admin\Start Menu\Programs)", LR"(C:\ProgramData\Start Menu\Programs)"};
+    scope.adminToolsFolder = LR"(C:\ProgramData\Start Menu\Programs\Administrative Tools)";
+    scope.windowsFolder = LR"(C:\Windows)";
+    scope.programFilesFolders = {LR"(C:\Program Files)", LR"(C:\Program Files (x86))", L""};
+    scope.profilesFolder = LR"(C:\Users)";
     return scope;
+}
+
+// The verdict on a path named as written.
+ScopeVerdict Judge(K kind, const std::string& value, const InstallationScope& scope)
+{
+    return JudgeAction({kind, value}, WideFromAnsi(value), scope);
+}
+
+std::string ReasonToRefuse(K kind, const std::string& value, const InstallationScope& scope)
+{
+    return Judge(kind, value, scope).refusal;
 }
 
 struct Case {
@@ -143,7 +159,7 @@ TEST(InstallationScope, AllowsWhatAnInstallationRecordsAndRefusesTheRest)
 {
     ScopedHostAnsiCodePage codePage(932);
     for (const Case& c : kCases) {
-        const std::string reason = ReasonToRefuse({c.kind, c.value}, Scope(c.site, c.installDir));
+        const std::string reason = ReasonToRefuse(c.kind, c.value, Scope(c.site, c.installDir));
         EXPECT_EQ(reason.empty(), c.allowed) << c.what << ": " << c.value << " -> " << reason;
     }
 }
@@ -153,8 +169,122 @@ TEST(InstallationScope, WithoutAdministrativeToolsFolderItsShortcutIsRefused)
     ScopedHostAnsiCodePage codePage(932);
     InstallationScope scope = Scope("Vantrel", R"(C:\S\Vantrel)");
     scope.adminToolsFolder.clear();
-    EXPECT_FALSE(ReasonToRefuse({K::File, R"(\Vantrel Control Panel.lnk)"}, scope).empty());
-    EXPECT_FALSE(ReasonToRefuse({K::File, R"(Vantrel Control Panel.lnk)"}, scope).empty());
+    EXPECT_FALSE(ReasonToRefuse(K::File, R"(\Vantrel Control Panel.lnk)", scope).empty());
+    EXPECT_FALSE(ReasonToRefuse(K::File, R"(Vantrel Control Panel.lnk)", scope).empty());
+}
+
+struct FolderCase {
+    const char* what;
+    const char* site;
+    std::string installDir;  // as the machine names it
+    bool confines;
+};
+
+// An install folder that no installation can have confines to nothing: not
+// even the files in it may be touched.
+TEST(InstallationScope, AnInstallFolderNoInstallationCanHaveConfinesToNothing)
+{
+    const FolderCase cases[] = {
+        {"a folder of the site", "Vantrel", R"(C:\Program Files\Vantrel)", true},
+        {"a named site's folder, in other letter case", "Vantrel-East", R"(D:\Apps\vantrel-EAST)", true},
+        {"a default site's folder of any other name", "Vantrel", R"(C:\Servers\SSH)", true},
+        {"a folder inside a profile", "Vantrel", R"(C:\Users\Admin\Vantrel)", true},
+        {"a drive", "Vantrel", R"(C:\)", false},
+        {"a share", "Vantrel", R"(\\srv\apps)", false},
+        {"the Windows folder", "Vantrel", R"(C:\Windows)", false},
+        {"the Windows folder in other letter case", "Vantrel", R"(c:\WINDOWS)", false},
+        {"the system folder", "Vantrel", R"(C:\Windows\System32)", false},
+        {"a site's name under the Windows folder", "Vantrel-X", R"(C:\Windows\Temp\Vantrel-X)", false},
+        {"Program Files itself", "Vantrel", R"(C:\Program Files)", false},
+        {"the other Program Files", "Vantrel", R"(C:\Program Files (x86))", false},
+        {"the profiles folder", "Vantrel", R"(C:\Users)", false},
+        {"a profile's own folder", "Vantrel", R"(C:\Users\Admin)", false},
+        {"a named site's entry naming another site's folder", "Vantrel-X", R"(C:\s\Vantrel-X2)", false},
+        {"a named site's entry naming the default site's folder", "Vantrel-X", R"(C:\s\Vantrel)", false},
+        {"the default site's entry naming a named site's folder", "Vantrel", R"(C:\s\Vantrel-X2)", false},
+    };
+    for (const FolderCase& c : cases) {
+        const InstallationScope scope = Scope(c.site, c.installDir);
+        const std::string inside = c.installDir + (c.installDir.back() == '\\' ? "" : "\\") + "hosts";
+        for (K kind : {K::File, K::MainFile, K::Service, K::ComServer, K::Directory})
+            EXPECT_EQ(c.confines, ReasonToRefuse(kind, inside, scope).empty()) << c.what << ": " << inside;
+        EXPECT_EQ(c.confines, ReasonToRefuse(K::Directory, c.installDir, scope).empty()) << c.what;
+    }
+}
+
+// A short name in a token is judged by the folder it names, not by its text.
+TEST(InstallationScope, JudgesWhatAPathNamesNotHowItIsSpelled)
+{
+    const InstallationScope scope = Scope("Vantrel-X", R"(C:\s\Vantrel-X)");
+    struct Named {
+        const char* what;
+        std::string text;
+        std::wstring named;
+        bool allowed;
+    };
+    const Named cases[] = {
+        {"a short name of the install folder", R"(C:\s\VANTRE~1\readme.txt)", LR"(C:\s\Vantrel-X\readme.txt)", true},
+        {"a short name of another site's folder", R"(C:\s\VANT~KC4\readme.txt)", LR"(C:\s\Vantrel-X2\readme.txt)",
+         false},
+        {"a short name of the Windows folder", R"(C:\WINDOW~1\win.ini)", LR"(C:\Windows\win.ini)", false},
+        {"a long name the ANSI code page cannot show", R"(C:\s\Vantrel-X\____~RGO\a.dll)",
+         L"C:\\s\\Vantrel-X\\\u0422\u0435\u043c\u043f\\a.dll", true},
+        {"text that is no plain path, whatever it names", R"(C:\s\Vantrel-X\..\Vantrel-X\a.dll)",
+         LR"(C:\s\Vantrel-X\a.dll)", false},
+    };
+    for (const Named& c : cases)
+        EXPECT_EQ(c.allowed, JudgeAction({K::File, c.text}, c.named, scope).refusal.empty()) << c.what;
+
+    // The install folder itself named in characters the code page lacks.
+    InstallationScope wide = Scope("Vantrel", "");
+    wide.installDir = L"C:\\\u0422\u0435\u043c\u043f\\Vantrel";
+    EXPECT_TRUE(
+        JudgeAction({K::File, R"(C:\____~RGO\Vantrel\uninst.exe)"}, L"C:\\\u0422\u0435\u043c\u043f\\Vantrel\\uninst.exe",
+                    wide)
+            .refusal.empty());
+    EXPECT_FALSE(JudgeAction({K::File, R"(C:\____~RGP\Vantrel\uninst.exe)"},
+                             L"C:\\\u0422\u0435\u043c\u043f2\\Vantrel\\uninst.exe", wide)
+                     .refusal.empty());
+}
+
+struct LinkCase {
+    const char* what;
+    K kind;
+    std::string value;
+    std::vector<std::wstring> mustNotBeLinks;
+};
+
+// Every folder from the installation's own folder down to what is acted on;
+// the path itself when acting on it would act on a link's target.
+TEST(InstallationScope, NamesTheFoldersThatMustNotBeLinks)
+{
+    const InstallationScope scope = Scope("Vantrel-X", R"(C:\s\Vantrel-X)");
+    const LinkCase cases[] = {
+        {"a file in the install folder", K::File, R"(C:\s\Vantrel-X\readme.txt)", {LR"(C:\s\Vantrel-X)"}},
+        {"a file deeper down", K::File, R"(c:\S\Vantrel-X\logs\old\bait.txt)",
+         {LR"(c:\S\Vantrel-X)", LR"(c:\S\Vantrel-X\logs)", LR"(c:\S\Vantrel-X\logs\old)"}},
+        {"the main file", K::MainFile, R"(C:\s\Vantrel-X\Vantrel.exe)", {LR"(C:\s\Vantrel-X)"}},
+        {"the install folder", K::Directory, R"(C:\s\Vantrel-X\)", {LR"(C:\s\Vantrel-X)"}},
+        {"a folder inside", K::Directory, R"(C:\s\Vantrel-X\logs)", {LR"(C:\s\Vantrel-X)", LR"(C:\s\Vantrel-X\logs)"}},
+        {"the service's program", K::Service, R"(C:\s\Vantrel-X\Vantrel.exe)",
+         {LR"(C:\s\Vantrel-X)", LR"(C:\s\Vantrel-X\Vantrel.exe)"}},
+        {"the COM server", K::ComServer, R"(C:\s\Vantrel-X\sub\Cfg.dll)",
+         {LR"(C:\s\Vantrel-X)", LR"(C:\s\Vantrel-X\sub)", LR"(C:\s\Vantrel-X\sub\Cfg.dll)"}},
+        {"a Start-menu shortcut", K::File,
+         R"(C:\ProgramData\Start Menu\Programs\Corvane Vantrel-X\Uninstall Vantrel-X.lnk)",
+         {LR"(C:\ProgramData\Start Menu\Programs\Corvane Vantrel-X)"}},
+        {"the Start-menu folder", K::Directory, R"(C:\ProgramData\Start Menu\Programs\Corvane Vantrel-X)",
+         {LR"(C:\ProgramData\Start Menu\Programs\Corvane Vantrel-X)"}},
+        {"the Administrative Tools shortcut", K::File,
+         R"(C:\ProgramData\Start Menu\Programs\Administrative Tools\Vantrel-X Control Panel.lnk)", {}},
+        {"a registry key", K::RegistryKey,
+         R"(HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel-X)", {}},
+    };
+    for (const LinkCase& c : cases) {
+        const ScopeVerdict verdict = Judge(c.kind, c.value, scope);
+        EXPECT_EQ("", verdict.refusal) << c.what;
+        EXPECT_EQ(c.mustNotBeLinks, verdict.mustNotBeLinks) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "uninstaller/Uninstallation.h"
 
+#include "RiRavLib/Path.h"
+#include "RiRavLib/TextCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -25,6 +28,9 @@ public:
     std::map<std::string, std::vector<std::string>> dirs;  // directory -> foreign entries
     std::map<std::string, std::string> defaults;           // key -> default value
     std::set<std::string> inUse, undeletable;
+    // Short spellings of folders and the long names they stand for.
+    std::map<std::string, std::string> longNames;
+    std::set<std::wstring> links;
     std::vector<std::string> log;
 
     Outcome RemoveFile(const std::string& path) override
@@ -79,6 +85,15 @@ public:
         log.push_back("unregsvr " + dll);
         return {};
     }
+    std::wstring NamedPath(const std::string& path) override
+    {
+        for (const auto& name : longNames) {
+            if (StartsWithIgnoreCase(path + "\\", name.first + "\\"))
+                return WideFromAnsi(name.second + path.substr(name.first.size()));
+        }
+        return WideFromAnsi(path);
+    }
+    bool IsLink(const std::wstring& namedPath) override { return links.count(namedPath) != 0; }
 };
 
 // What a default site's installation records, in its order.
@@ -121,8 +136,8 @@ Outcome Uninstall(FakeSystem& machine, const std::vector<UninstallAction>& recor
     Outcome outcome;
     UninstallPlan plan = PlanUninstallation(record, kEntry);
     plan.scope.site = "Vantrel";
-    plan.scope.installDir = R"(C:\V)";
-    plan.scope.programsFolders = {R"(C:\Menu)"};
+    plan.scope.installDir = machine.NamedPath(R"(C:\V)");
+    plan.scope.programsFolders = {L"C:\\Menu"};
     outcome.result =
         RunUninstallation(plan, machine, [&](const std::string& line) { outcome.lines.push_back(line); });
     return outcome;
@@ -254,6 +269,58 @@ TEST(Uninstallation, NeverTouchesTheMakersKey)
         EXPECT_EQ(o.result, UninstallSucceeded);
         EXPECT_EQ(machine.keys, std::set<std::string>{kMakerKey}) << defaultSite;
     }
+}
+
+// A link inside the install folder, or the install folder replaced by one,
+// is never followed: what lies behind it is refused and counts as a failure;
+// what is not reached through it still goes.
+TEST(Uninstallation, NeverDeletesOrUnregistersThroughALink)
+{
+    FakeSystem machine = InstalledMachine();
+    machine.files.insert(R"(C:\V\logs\bait.txt)");
+    machine.links.insert(L"C:\\V\\logs");
+    std::vector<UninstallAction> record = DefaultSiteRecord();
+    record.insert(record.begin() + 2, {K::File, R"(C:\V\logs\bait.txt)"});
+    record.insert(record.begin() + 2, {K::ComServer, R"(C:\V\logs\system.dll)"});
+    Outcome o = Uninstall(machine, record);
+    EXPECT_EQ(o.result, UninstallPartlyFailed);
+    EXPECT_TRUE(HasLine(o, R"(Refusing -delFile=C:\V\logs\bait.txt: the link C:\V\logs is not followed)"));
+    EXPECT_TRUE(HasLine(o, R"(Refusing -unregSvr=C:\V\logs\system.dll: the link C:\V\logs is not followed)"));
+    EXPECT_TRUE(machine.files.count(R"(C:\V\logs\bait.txt)"));
+    EXPECT_TRUE(machine.keys.count(kEntry));
+    EXPECT_FALSE(machine.files.count(R"(C:\V\Vantrel.exe)"));
+
+    // The install folder itself is a link: nothing in it is touched, not
+    // even what the installation recorded; the Start menu still goes.
+    machine = InstalledMachine();
+    machine.links.insert(L"C:\\V");
+    o = Uninstall(machine);
+    EXPECT_EQ(o.result, UninstallPartlyFailed);
+    EXPECT_TRUE(HasLine(o, R"(Refusing -delDir=C:\V: the link C:\V is not followed)"));
+    EXPECT_TRUE(HasLine(o, R"(Refusing -unregSvc=C:\V\Vantrel.exe: the link C:\V is not followed)"));
+    for (const std::string& change : machine.log)
+        EXPECT_EQ(change.find("C:\\V"), std::string::npos) << change;
+    EXPECT_FALSE(machine.files.count(R"(C:\Menu\Corvane Vantrel\Vantrel Control Panel.lnk)"));
+    EXPECT_TRUE(machine.keys.count(kEntry));
+}
+
+// Tokens and "InstallDir" are judged by the folders they name: a short
+// spelling of the install folder is the install folder, a short spelling
+// that names another folder is not.
+TEST(Uninstallation, JudgesShortNamesByTheFoldersTheyName)
+{
+    FakeSystem machine = InstalledMachine();
+    machine.longNames = {{R"(C:\VANTRE~1)", R"(C:\V)"}, {R"(C:\WINDOW~1)", R"(C:\Windows)"}};
+    machine.files.insert(R"(C:\VANTRE~1\readme.txt)");
+    machine.files.insert(R"(C:\WINDOW~1\win.ini)");
+    std::vector<UninstallAction> record = DefaultSiteRecord();
+    record.insert(record.begin() + 2, {K::File, R"(C:\VANTRE~1\readme.txt)"});
+    record.insert(record.begin() + 2, {K::File, R"(C:\WINDOW~1\win.ini)"});
+    const Outcome o = Uninstall(machine, record);
+    EXPECT_EQ(o.result, UninstallPartlyFailed);
+    EXPECT_FALSE(machine.files.count(R"(C:\VANTRE~1\readme.txt)"));
+    EXPECT_TRUE(HasLine(o, R"(Refusing -delFile=C:\WINDOW~1\win.ini: outside the installation's folders)"));
+    EXPECT_TRUE(machine.files.count(R"(C:\WINDOW~1\win.ini)"));
 }
 
 }  // namespace
