@@ -77,6 +77,10 @@ public:
     // false, and nothing is marked.
     bool getValue(const std::string& name, std::string& value, bool markUsed);
     bool getValue(const std::wstring& name, std::string& value, bool markUsed);
+    // The same, with the value as given: for a value that is handed to the
+    // system whole (a file name) and may hold characters the ANSI code page
+    // lacks.
+    bool getWideValue(const std::string& name, std::wstring& value, bool markUsed);
     // The first option in name order, if there is one.
     bool firstOption(std::string& name, bool& hasValue, std::string& value, bool markUsed);
     size_t optionCount() const { return m_optionIndex.size(); }
@@ -127,6 +131,12 @@ private:
     std::deque<Occurrence> m_occurrences;
     std::set<size_t, NameOrder> m_optionIndex;
 };
+
+// The token "-name=value" in double quotes, which a parser with
+// BackslashEscapes reads back as that option with exactly that value: every
+// backslash doubled, every quote escaped. For the options a program passes on
+// to one it starts.
+std::string QuotedOptionToken(const std::string& name, const std::string& value);
 
 // Overwrites the characters of the string with zeros in a way the compiler
 // may not drop; the length is kept.

@@ -19,7 +19,7 @@ InstallFileStep::InstallFileStep(Transaction& transaction, int resourceId, const
         m_existed = true;
         ConfirmOverwrite(params, m_target);
     }
-    ConsoleLine("Installing " + ToConsoleText(m_target));
+    ConsoleLine("Installing " + m_target);
     try {
         ExtractZlibResource(m_target, resourceId);
     } catch (...) {

@@ -67,7 +67,7 @@ void WriteFilesFromLzmaStream::OpenFile(const std::string& path) {
     const bool existed = PathExists(path);
     if (existed)
         ConfirmOverwrite(m_transaction.Params(), path);
-    ConsoleLine("Installing " + ToConsoleText(path));
+    ConsoleLine("Installing " + path);
     CancelDeleteOnReboot(path);
     const HANDLE file =
         CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
