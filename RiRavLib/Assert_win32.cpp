@@ -1,4 +1,5 @@
 #include "RiRavLib/Assert.h"
+#include "RiRavLib/MessageBox.h"
 
 #include <windows.h>
 
@@ -17,6 +18,7 @@ void AssertionFailed(const char* expression, const char* file, unsigned line)
               module, static_cast<unsigned>(GetCurrentProcessId()), file, line, expression);
 
     // Shown in unattended runs too: a broken invariant must not pass unseen.
+    LogMessageBox(text, "Assertion failed");
     MessageBoxA(nullptr, text, "Assertion failed", MB_ICONERROR);
     ExitThread(kAssertionExitCode);
 }

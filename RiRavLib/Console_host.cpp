@@ -1,15 +1,35 @@
+// The host's console has no code page of its own: the text is written as it
+// is, and into the log as the ANSI stand-in reads it.
 #include "Console.h"
+
+#include "RiRavLib/RunLog.h"
+#include "RiRavLib/TextCodec.h"
 
 #include <cstdio>
 
-std::string ToConsoleText(const std::string& ansiText)
+namespace {
+
+void WriteLine(std::FILE* stream, const std::string& text)
 {
-    return ansiText;
+    WriteRunLogLine(Utf8FromAnsi(text));
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
 }
 
-void ConsoleLine(const std::string& text)
+}  // namespace
+
+void ConsoleLine(const std::string& ansiText)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    WriteLine(stdout, ansiText);
+}
+
+void RelayedConsoleLine(const std::string& consoleText)
+{
+    WriteLine(stdout, consoleText);
+}
+
+void ConsoleErrorLine(const std::string& ansiText)
+{
+    WriteLine(stderr, ansiText);
 }

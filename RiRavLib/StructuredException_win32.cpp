@@ -1,4 +1,5 @@
 #include "RiRavLib/StructuredException.h"
+#include "RiRavLib/RunLog.h"
 
 #include <windows.h>
 
@@ -154,6 +155,7 @@ LPTOP_LEVEL_EXCEPTION_FILTER g_filterBeforeLastResort = nullptr;
     if (!reporting) {
         reporting = true;
         g_lastResortReport(what);
+        EndRunLog(g_lastResortExitCode);
     }
     ExitProcess(g_lastResortExitCode);
 }

@@ -1,5 +1,7 @@
-// Conversions between UTF-16 and the system ANSI code page. Only the command
-// line and the TException messages are UTF-16; everything else is ANSI.
+// Conversions between UTF-16 and the system ANSI code page, and to UTF-8.
+// Only the command line and the TException messages are UTF-16; everything
+// else is ANSI, except the run's log, which is UTF-8 so that it reads the
+// same on whichever machine it is collected.
 // On the host build the "ANSI code page" is Latin-1, enough for the tests.
 //
 // No conversion to the code page ever puts a look-alike in place of a
@@ -24,3 +26,8 @@ unsigned AnsiCodePage();
 
 // True when the byte starts a double-byte character of the ANSI code page.
 bool IsAnsiLeadByte(unsigned char byte);
+
+// UTF-16 to UTF-8 (on the host, wchar_t holds code points). A surrogate
+// without its partner becomes U+FFFD, the replacement character.
+std::string Utf8FromWide(const std::wstring& text);
+std::string Utf8FromAnsi(const std::string& text);

@@ -334,6 +334,15 @@ bool CmdLine::getExactValue(const std::string& name, std::string& value, bool ma
     return true;
 }
 
+bool CmdLine::getWideValue(const std::string& name, std::wstring& value, bool markUsed)
+{
+    const std::wstring* taken = TakeValue(findOption(name), markUsed);
+    if (!taken)
+        return false;
+    value = *taken;
+    return true;
+}
+
 bool CmdLine::firstOption(std::string& name, bool& hasValue, std::string& value, bool markUsed)
 {
     if (m_optionIndex.empty())
@@ -379,4 +388,22 @@ void CmdLine::rejectLeftovers(bool includeProgramName) const
     }
     if (!message.empty())
         throw Err(message);
+}
+
+std::string QuotedOptionToken(const std::string& name, const std::string& value)
+{
+    std::string token = "\"-" + name + "=";
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        // The second byte of a double-byte character is no backslash, even
+        // where it has a backslash's value.
+        if (IsAnsiLeadByte(static_cast<unsigned char>(c)) && i + 1 < value.size()) {
+            token.append(value, i++, 2);
+            continue;
+        }
+        if (c == '\\' || c == '"')
+            token.push_back('\\');
+        token.push_back(c);
+    }
+    return token + "\"";
 }

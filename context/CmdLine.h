@@ -82,6 +82,10 @@ public:
     // holds characters that the ANSI code page ... lacks; <remedy>." when
     // the code page cannot spell it, instead of handing on '?'s.
     bool getExactValue(const std::string& name, std::string& value, bool markUsed, const std::string& remedy);
+    // The same, with the value as given: for a value that is handed to the
+    // system whole (a file name) and may hold characters the ANSI code page
+    // lacks.
+    bool getWideValue(const std::string& name, std::wstring& value, bool markUsed);
     // The first option in name order, if there is one.
     bool firstOption(std::string& name, bool& hasValue, std::string& value, bool markUsed);
     size_t optionCount() const { return m_optionIndex.size(); }
@@ -132,6 +136,12 @@ private:
     std::deque<Occurrence> m_occurrences;
     std::set<size_t, NameOrder> m_optionIndex;
 };
+
+// The token "-name=value" in double quotes, which a parser with
+// BackslashEscapes reads back as that option with exactly that value: every
+// backslash doubled, every quote escaped. For the options a program passes on
+// to one it starts.
+std::string QuotedOptionToken(const std::string& name, const std::string& value);
 
 // Overwrites the characters of the string with zeros in a way the compiler
 // may not drop; the length is kept.

@@ -12,7 +12,10 @@
 void InstallParams::attach(CmdLine& line)
 {
     cmdLine = &line;
-    interactive = line.positionalCount() <= 1 && line.optionCount() == 0;
+    // A log leaves the mode as it is: administrators add it to the command
+    // lines they have, the dialog's (the program's name alone) among them.
+    keepLog = line.getWideValue("log", logFile, true);
+    interactive = line.positionalCount() <= 1 && line.optionCount() == (keepLog ? 1u : 0u);
 }
 
 void InstallParams::parse(const std::string& baseSiteName, InstallEnvironment& environment)

@@ -19,10 +19,13 @@ struct InstallParams {
     std::string mainExePath;      // installDir joined with "Vantrel.exe"
     std::string uninstallerPath;  // installDir joined with "uninst.exe"
     std::string siteName;         // "Vantrel" or "Vantrel-<suffix>", from installDir
+    bool keepLog = false;         // -log=PATH given, in either mode
+    std::wstring logFile;         // its PATH, as given
     CmdLine* cmdLine = nullptr;
 
-    // Keeps the command line and decides the mode: interactive exactly when
-    // it holds nothing but the program name.
+    // Keeps the command line, reads -log=PATH and decides the mode:
+    // interactive exactly when it holds nothing but the program name and,
+    // perhaps, the log.
     void attach(CmdLine& cmdLine);
 
     // Unattended mode: reads the options (help, flags, install directory,

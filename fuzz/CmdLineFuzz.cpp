@@ -107,6 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (form == 2) {
                 CmdLine line(text, flags);
                 Check(line, flags, WideFromAnsi(text).size());
+                // Any text passed on as an option's value to a program that
+                // parses as the installer does comes back as it was.
+                CmdLine passed("prog " + QuotedOptionToken("v", text), CmdLine::BackslashEscapes |
+                                                                          CmdLine::DoubledQuoteEscapes |
+                                                                          CmdLine::SlashOptions);
+                std::string back;
+                FUZZ_CHECK(passed.getValue("v", back, false) && back == text);
             } else {
                 std::vector<char> buffer(text.begin(), text.end());
                 buffer.push_back(0);

@@ -15,7 +15,7 @@ std::string FolderOrStop(const InstallParams& params, std::string (*lookup)(), i
     try {
         return lookup();
     } catch (const UnspellablePath& e) {
-        ConsoleLine(ToConsoleText(e.what()) + ", aborting");
+        ConsoleLine(std::string(e.what()) + ", aborting");
         ShowErrorBoxIfInteractive(params, e.what(), caption);
         throw SilentExit{exitCode};
     }

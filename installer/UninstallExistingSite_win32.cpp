@@ -90,7 +90,7 @@ void HandleUninstallFailure(const InstallParams& params, const std::string& fail
 {
     switch (DecideOnFailure(params.interactive, params.force)) {
     case FailureDecision::AskUser:
-        ConsoleLine("Warning: " + ToConsoleText(failure));
+        ConsoleLine("Warning: " + failure);
         if (ShowMessageBox(failure + ".\nDo you want to continue with the installation anyway?",
                            "Uninstallation failure",
                            MessageBoxStyle::IconWarning | MessageBoxStyle::YesNo | MessageBoxStyle::DefaultButton2) ==
@@ -99,12 +99,12 @@ void HandleUninstallFailure(const InstallParams& params, const std::string& fail
         ConsoleLine("Installation canceled by user (uninstallation failure)");
         throw SilentExit{ExitExistingSiteNotRemoved};
     case FailureDecision::WarnAndGoOn:
-        ConsoleLine("Warning: " + ToConsoleText(failure));
+        ConsoleLine("Warning: " + failure);
         return;
     case FailureDecision::Abort:
         break;
     }
-    ConsoleLine(ToConsoleText(failure) + " (use /Force flag to override uninstallation failure); aborting");
+    ConsoleLine(failure + " (use /Force flag to override uninstallation failure); aborting");
     throw SilentExit{ExitExistingSiteNotRemoved};
 }
 
@@ -118,7 +118,7 @@ void UninstallExistingSite(const InstallParams& params, bool registeredUninstall
     if (version.empty() || uninstallString.empty())
         return;
 
-    ConsoleLine(ToConsoleText("Uninstalling the existing " + site + " " + version + " installation"));
+    ConsoleLine("Uninstalling the existing " + site + " " + version + " installation");
 
     std::string error;
     unsigned long result = static_cast<unsigned long>(-1);

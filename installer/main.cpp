@@ -17,9 +17,12 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/MessageBox.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/RiRavRandom.h"
+#include "RiRavLib/RunLog.h"
 #include "RiRavLib/StructuredException.h"
+#include "RiRavLib/TextCodec.h"
 #include "context/CmdLine.h"
 #include "context/ExitCodes.h"
 #include "context/InstallParams.h"
@@ -61,9 +64,9 @@ bool g_interactive = false;
 
 void ReportException(const std::string& text)
 {
-    ConsoleLine(ToConsoleText(text));
+    ConsoleLine(text);
     if (g_interactive)
-        MessageBoxA(nullptr, text.c_str(), "Exception", MB_ICONERROR);
+        ShowMessageBox(text, "Exception", MessageBoxStyle::IconError);
 }
 
 // What neither unwinding nor the handlers of main() can take: a fault in
@@ -80,11 +83,34 @@ void RequireAcceptedEula(const InstallParams& params)
 {
     if (params.acceptEULA)
         return;
-    std::fputs("The End-User License Agreement must be accepted with the -acceptEULA option "
-               "for an unattended installation.\n",
-               stderr);
-    std::fflush(stderr);
+    ConsoleErrorLine("The End-User License Agreement must be accepted with the -acceptEULA option "
+                     "for an unattended installation.");
     throw SilentExit{ExitLicenceNotAccepted};
+}
+
+void LogLine(const std::string& ansiText)
+{
+    WriteRunLogLine(Utf8FromAnsi(ansiText));
+}
+
+// The usage text and an empty line. Written whole, with no memory to spare
+// for it (UsageText); the log, when there is one, gets it line by line.
+void PrintUsage()
+{
+    const std::string& usage = UsageText();
+    std::fputs(usage.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (!RunLogIsOpen())
+        return;
+    for (size_t start = 0; start < usage.size();) {
+        size_t end = usage.find('\n', start);
+        if (end == std::string::npos)
+            end = usage.size();
+        LogLine(usage.substr(start, end - start));
+        start = end + 1;
+    }
+    LogLine("");
 }
 
 // The proposed folder of an interactive installation: the default site's
@@ -98,6 +124,21 @@ std::string ProposedInstallDir(const std::vector<SiteInfo>& sites)
     return JoinPath(GetProgramFilesFolder(), kProductDisplayPrefix);
 }
 
+// Opens the log that the command line asks for and writes its header;
+// gives the reason when it cannot be opened.
+std::string StartRunLog(const InstallParams& params)
+{
+    if (!params.keepLog)
+        return std::string();
+    try {
+        OpenRunLog(params.logFile);
+    } catch (const InstallError& e) {
+        return e.what();
+    }
+    BeginRunLog(std::string(kProductDisplayPrefix) + " " + kProductVersion + " installer", params.interactive);
+    return std::string();
+}
+
 // Reads the command line (and, interactive, the dialog) into the run's
 // parameters, after the checks that come before anything else.
 InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool& launchControlPanel)
@@ -106,8 +147,14 @@ InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool
     params.attach(cmdLine);
     g_interactive = params.interactive;
 
+    // The log first, so that it holds all the run says, a damaged installer's
+    // notice included; a log that cannot be opened is a command-line error,
+    // which comes after the installer has checked itself, as all of them do.
+    const std::string logFailure = StartRunLog(params);
     CheckInstallerIntegrity(params);
     MarkStage("checked");
+    if (!logFailure.empty())
+        throw CmdLine::Err(logFailure);
 
     if (!params.interactive) {
         params.parse(kBaseSiteName, TheInstallEnvironment());
@@ -126,8 +173,10 @@ InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool
         dialog.sites = ListSites(kBaseSiteName);
         dialog.installDir = ProposedInstallDir(dialog.sites);
         dialog.launchControlPanel = launchControlPanel;
-        if (ShowInstallerDialog(dialog) != 1)
+        if (ShowInstallerDialog(dialog) != 1) {
+            LogLine("Dialog: closed without installing");
             throw SilentExit{ExitDialogClosed};
+        }
         params.acceptEULA = dialog.acceptEULA;
         launchControlPanel = dialog.launchControlPanel;
         params.installDir = TheInstallEnvironment().FullPath(dialog.installDir);
@@ -136,6 +185,13 @@ InstallParams SettleParameters(CmdLine& cmdLine, std::string& settingsFile, bool
     }
 
     params.siteName = SiteNameForDirectory(kBaseSiteName, params.installDir);
+    if (params.interactive) {
+        LogLine("Dialog: install");
+        LogLine("Install folder: " + params.installDir);
+        LogLine("Site: " + params.siteName);
+        LogLine(std::string("Licence accepted: ") + (params.acceptEULA ? "yes" : "no"));
+        LogLine(std::string("Control panel when done: ") + (launchControlPanel ? "yes" : "no"));
+    }
     params.mainExePath = JoinPath(params.installDir, kMainExeName);
     params.uninstallerPath = JoinPath(params.installDir, kUninstallerName);
     return params;
@@ -198,7 +254,7 @@ int RunInstallation()
     const std::string completed = std::string(kProductDisplayPrefix) + " " + kProductVersion +
                                   " installation completed.";
     if (params.interactive)
-        MessageBoxA(nullptr, (completed + "\n").c_str(), "Installation Completed", MB_ICONINFORMATION);
+        ShowMessageBox(completed + "\n", "Installation Completed", MessageBoxStyle::IconInformation);
     ConsoleLine(completed);
 
     // From here on nothing is undone.
@@ -230,8 +286,12 @@ int main()
     } catch (const SilentExit& e) {
         exitCode = e.exitCode;
     } catch (const CmdLine::Err& e) {
-        ConsoleLine(ToConsoleText(e.what()));
+        ConsoleLine(e.what());
         ConsoleLine("");
+        // Only a log that cannot be opened gets here in interactive mode: the
+        // person who started the program learns why nothing opens.
+        if (g_interactive)
+            ShowMessageBox(e.what(), "Installation Aborted", MessageBoxStyle::IconError);
         exitCode = ExitCommandLineError;
     } catch (const std::exception& e) {
         ReportException(std::string("std::exception caught: ") + e.what());
@@ -240,11 +300,9 @@ int main()
         ReportException("Unrecognized exception caught");
         exitCode = ExitUnexpectedException;
     }
-    if (exitCode == ExitHelp || exitCode == ExitCommandLineError) {
-        std::fputs(UsageText().c_str(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    if (exitCode == ExitHelp || exitCode == ExitCommandLineError)
+        PrintUsage();
+    EndRunLog(static_cast<unsigned long>(exitCode));
     MarkStage("done");
     WriteStageTimes();
     return exitCode;

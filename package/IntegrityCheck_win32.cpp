@@ -5,8 +5,7 @@
 #include "package/ModuleConsistency.h"
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
-
-#include <windows.h>
+#include "RiRavLib/MessageBox.h"
 
 void CheckInstallerIntegrity(const InstallParams& params)
 {
@@ -17,11 +16,10 @@ void CheckInstallerIntegrity(const InstallParams& params)
     ConsoleLine("damaged during transmission or in the process of being stored to your hard");
     ConsoleLine("drive. Please try again with a freshly downloaded copy.");
     if (params.interactive) {
-        MessageBoxA(nullptr,
-                    "This distributable appears to have been damaged during\n"
-                    "transmission or in the process of being stored to your hard drive.\n"
-                    "Please try again with a freshly downloaded copy.",
-                    "Installer integrity check failed", MB_ICONERROR);
+        ShowMessageBox("This distributable appears to have been damaged during\n"
+                       "transmission or in the process of being stored to your hard drive.\n"
+                       "Please try again with a freshly downloaded copy.",
+                       "Installer integrity check failed", MessageBoxStyle::IconError);
     }
     throw SilentExit{ExitIntegrityCheckFailed};
 }

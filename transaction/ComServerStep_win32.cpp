@@ -76,7 +76,7 @@ void UnregisterComServer(const std::string& dllPath)
 ComServerStep::ComServerStep(Transaction& transaction, const std::string& dllPath)
     : TransactionStep(transaction), m_path(dllPath)
 {
-    ConsoleLine("Registering server " + ToConsoleText(m_path));
+    ConsoleLine("Registering server " + m_path);
     try {
         RegisterComServer(m_path);
     } catch (const InstallError& e) {
@@ -87,9 +87,9 @@ ComServerStep::ComServerStep(Transaction& transaction, const std::string& dllPat
         messages.caption = "Server Registration Failed";
         messages.cancelReason = "server registration failed";
         messages.warningLine =
-            "Warning: server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
+            "Warning: server " + m_path + " registration failed: " + reason;
         messages.abortLine =
-            "Server " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
+            "Server " + m_path + " registration failed: " + reason + ", aborting";
         FailurePolicy(transaction.Params(), messages, ExitComServerFailed);
     }
     transaction.AppendUninstallParam(UninstallActionKind::ComServer, m_path);
@@ -99,12 +99,12 @@ ComServerStep::ComServerStep(Transaction& transaction, const std::string& dllPat
 ComServerStep::~ComServerStep()
 {
     RollBack([this] {
-        ConsoleLine("Rollback: unregistering previously registered server " + ToConsoleText(m_path));
+        ConsoleLine("Rollback: unregistering previously registered server " + m_path);
         try {
             UnregisterComServer(m_path);
         } catch (const InstallError& e) {
             const std::string reason = e.what();
-            ConsoleLine("Unregister server failed: " + ToConsoleText(reason));
+            ConsoleLine("Unregister server failed: " + reason);
             ShowErrorBoxIfInteractive(
                 m_transaction.Params(),
                 "Unable to unregister previously registered server '" + m_path + "'.\nReason: " + reason,

@@ -41,7 +41,7 @@ bool IsDirectoryEmpty(const std::string& path)
                        MessageBoxStyle::IconError);
         throw SilentExit{ExitDirectoryUnusable};
     }
-    ConsoleLine("Unable to create target directory '" + ToConsoleText(path) + "': " + ToConsoleText(reason));
+    ConsoleLine("Unable to create target directory '" + path + "': " + reason);
     throw SilentExit{ExitDirectoryNotCreated};
 }
 
@@ -53,8 +53,8 @@ void AcceptNonEmpty(const InstallParams& params, const std::string& path)
                         "Continuing installation is not recommended. Do you want to continue anyway?";
     messages.caption = "Target Directory Already Exists";
     messages.cancelReason = "directory not empty";
-    messages.warningLine = "Warning: target directory '" + ToConsoleText(path) + "' already exists and is not empty";
-    messages.abortLine = "Target directory '" + ToConsoleText(path) + "' already exists and is not empty, aborting";
+    messages.warningLine = "Warning: target directory '" + path + "' already exists and is not empty";
+    messages.abortLine = "Target directory '" + path + "' already exists and is not empty, aborting";
     FailurePolicy(params, messages, ExitDirectoryRefused);
 }
 
@@ -67,7 +67,7 @@ void RefuseTargetDirectory(const InstallParams& params, const std::string& path,
                        MessageBoxStyle::IconError);
         throw SilentExit{ExitDirectoryRefused};
     }
-    ConsoleLine("Unable to create target directory '" + ToConsoleText(path) + "': " + why + ", aborting");
+    ConsoleLine("Unable to create target directory '" + path + "': " + why + ", aborting");
     throw SilentExit{ExitDirectoryUnusable};
 }
 
@@ -114,7 +114,7 @@ CreateDirectoryStep::~CreateDirectoryStep()
 {
     RollBack([this] {
         RemovalTexts texts;
-        texts.rollbackLine = "Rollback: removing previously created " + ToConsoleText(m_path);
+        texts.rollbackLine = "Rollback: removing previously created " + m_path;
         texts.failureLine = "Rollback: error removing directory: ";
         texts.boxNote = "The directory will be scheduled for removal on reboot.";
         texts.boxCaption = "Directory Deletion Failed";

@@ -43,7 +43,7 @@ void ReportProductKeyFailure(const InstallParams& params, const ProductKeyFailur
     std::string line = goOn ? "Warning: " : "";
     line += failure.created ? "Setting access control for Corvane registry key failed; "
                             : "Creating Corvane registry key failed; ";
-    line += ToConsoleText(failure.reason);
+    line += failure.reason;
     if (!failure.adminForHint)
         line += failure.powerUser ? "; try running installer as Administrator" : "; try running installer as Power User";
     if (goOn) {

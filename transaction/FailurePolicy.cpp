@@ -4,34 +4,6 @@
 #include "RiRavLib/Exceptions.h"
 #include "context/InstallParams.h"
 
-// The platform's own box (MessageBoxA on Windows).
-int DefaultMessageBox(const std::string& text, const std::string& caption, unsigned int style);
-
-namespace {
-
-MessageBoxHandler& CurrentHandler()
-{
-    // A function-local object, so that boxes shown while other globals are
-    // still being constructed find a handler.
-    static MessageBoxHandler handler = DefaultMessageBox;
-    return handler;
-}
-
-}  // namespace
-
-int ShowMessageBox(const std::string& text, const std::string& caption, unsigned int style)
-{
-    MessageBoxHandler& handler = CurrentHandler();
-    return handler ? handler(text, caption, style) : DefaultMessageBox(text, caption, style);
-}
-
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
-{
-    MessageBoxHandler previous = std::move(CurrentHandler());
-    CurrentHandler() = std::move(handler);
-    return previous;
-}
-
 bool AskYesNo(const std::string& question, const std::string& caption)
 {
     return ShowMessageBox(question, caption, MessageBoxStyle::IconWarning | MessageBoxStyle::YesNo) ==

@@ -28,10 +28,10 @@ void AcceptFailure(const InstallParams& params, const std::string& extension, co
                         reason + ".\nDo you want to continue with the installation anyway?";
     messages.caption = "Registering File Association Failed";
     messages.cancelReason = "registering file association failed";
-    messages.warningLine = "Warning: registering file association for extension '" + ToConsoleText(extension) +
-                           "' failed. Reason: " + ToConsoleText(reason);
-    messages.abortLine = "Registering file association for extension '" + ToConsoleText(extension) +
-                         "' failed. Reason: " + ToConsoleText(reason) + ", aborting";
+    messages.warningLine = "Warning: registering file association for extension '" + extension +
+                           "' failed. Reason: " + reason;
+    messages.abortLine = "Registering file association for extension '" + extension +
+                         "' failed. Reason: " + reason + ", aborting";
     FailurePolicy(params, messages, ExitFileAssociationFailed);
 }
 
@@ -44,10 +44,10 @@ FileAssociationStep::FileAssociationStep(Transaction& transaction, const std::st
 {
     m_previous = ReadDefaultValue(m_extensionKey);
     if (!m_previous.empty())
-        ConsoleLine("Warning: Replacing file association for extension '" + ToConsoleText(m_extension) +
-                    "' currently associated with " + ToConsoleText(ProgIdDisplayForm(m_previous)));
+        ConsoleLine("Warning: Replacing file association for extension '" + m_extension +
+                    "' currently associated with " + ProgIdDisplayForm(m_previous));
     else
-        ConsoleLine("Registering file association for extension '" + ToConsoleText(m_extension) + "'");
+        ConsoleLine("Registering file association for extension '" + m_extension + "'");
 
     try {
         for (const AssociationAction& action : AssociationActions(progId, extension, description, icon, verbs)) {
@@ -83,7 +83,7 @@ void FileAssociationStep::Undo()
         const bool restore = !m_previous.empty();
         try {
             ConsoleLine("Rollback: removing previously created file association for extension " +
-                        ToConsoleText(m_extension));
+                        m_extension);
             if (restore)
                 WriteString(m_extensionKey, "", m_previous, false);
             else
@@ -92,7 +92,7 @@ void FileAssociationStep::Undo()
         } catch (const std::exception& e) {
             const std::string reason = e.what();
             ConsoleLine(std::string(restore ? "Restoring" : "Removing") + " file association failed: " +
-                        ToConsoleText(reason));
+                        reason);
             ShowErrorBoxIfInteractive(m_transaction.Params(),
                                       "Unable to " + std::string(restore ? "restore" : "remove previoisly created") +
                                           " file association for extenstion '" + m_extension +

@@ -27,7 +27,7 @@ void ConfirmOverwrite(const InstallParams& params, const std::string& path)
                         "Clicking 'Yes' will overwrite the file, clicking 'No' will abort the installation.";
     messages.caption = "Target File Exists";
     messages.cancelReason = "file already exists";
-    messages.warningLine = "Warning: '" + ToConsoleText(path) + "' already exists, will be overwritten";
-    messages.abortLine = "Target file '" + ToConsoleText(path) + "' already exists, aborting";
+    messages.warningLine = "Warning: '" + path + "' already exists, will be overwritten";
+    messages.abortLine = "Target file '" + path + "' already exists, aborting";
     FailurePolicy(params, messages, ExitFileExists);
 }

@@ -54,7 +54,7 @@ void RemoveOrScheduleOnReboot(const InstallParams& params, RemovalKind kind, con
         if (removed)
             return;
         const std::string reason = WinErrorMessage(GetLastError());
-        ConsoleLine(texts.failureLine + ToConsoleText(reason));
+        ConsoleLine(texts.failureLine + reason);
         ShowErrorBoxIfInteractive(params,
                                   "Unable to remove previously created '" + path + "'.\nReason: " + reason + "\n" +
                                       texts.boxNote,
@@ -70,7 +70,7 @@ void RemoveCreatedFile(const InstallParams& params, const std::string& path)
 {
     try {
         RemovalTexts texts;
-        texts.rollbackLine = "Rollback: removing previously created " + ToConsoleText(path);
+        texts.rollbackLine = "Rollback: removing previously created " + path;
         texts.failureLine = "File deletion failed: ";
         texts.boxNote = "The file will be scheduled for deletion on reboot.";
         texts.boxCaption = "File Deletion Failed";

@@ -20,7 +20,7 @@ InstallFileStep::InstallFileStep(Transaction& transaction, int resourceId, const
         ConfirmOverwrite(params, m_target);
         RemoveLinkInTheWay(m_target);
     }
-    ConsoleLine("Installing " + ToConsoleText(m_target));
+    ConsoleLine("Installing " + m_target);
     try {
         ExtractZlibResource(m_target, resourceId);
     } catch (...) {

@@ -170,10 +170,10 @@ void FailTakeover(const InstallParams& params, const std::string& path, const st
                         "\nContinuing installation is not recommended. Do you want to continue anyway?";
     messages.caption = "Directory Access Failed";
     messages.cancelReason = "directory access not restricted";
-    messages.warningLine = "Warning: unable to restrict target directory '" + ToConsoleText(path) +
-                           "' to administrators: " + ToConsoleText(reason);
-    messages.abortLine = "Unable to restrict target directory '" + ToConsoleText(path) +
-                         "' to administrators: " + ToConsoleText(reason) + ", aborting";
+    messages.warningLine = "Warning: unable to restrict target directory '" + path +
+                           "' to administrators: " + reason;
+    messages.abortLine = "Unable to restrict target directory '" + path +
+                         "' to administrators: " + reason + ", aborting";
     FailurePolicy(params, messages, ExitDirectoryUnusable);
 }
 
@@ -220,7 +220,7 @@ bool SecureInstallFolder(const InstallParams& params, const std::string& path)
     }
     const std::string reason = Reason(takeover);
     if (!reason.empty())
-        ConsoleLine("Restricting target directory '" + ToConsoleText(path) + "' to administrators: " + reason);
+        ConsoleLine("Restricting target directory '" + path + "' to administrators: " + reason);
     return !reason.empty();
 }
 
@@ -229,7 +229,7 @@ void WarnOfFilesNotInstalled(const Transaction& transaction)
     std::vector<std::string> present;
     ListFiles(WideFromAnsi(transaction.Params().installDir), present);
     for (const std::string& file : FilesNotInstalled(present, transaction.UninstallParam()))
-        ConsoleLine("Warning: '" + ToConsoleText(file) +
+        ConsoleLine("Warning: '" + file +
                     "' is not a file of this package and stays; someone other than an administrator may have put "
                     "it there");
 }

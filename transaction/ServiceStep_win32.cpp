@@ -39,7 +39,7 @@ std::string UnregisterService(const std::string& executablePath)
 ServiceStep::ServiceStep(Transaction& transaction, const std::string& executablePath)
     : TransactionStep(transaction), m_path(executablePath)
 {
-    ConsoleLine("Registering service " + ToConsoleText(m_path));
+    ConsoleLine("Registering service " + m_path);
     // Whatever the registration leaves behind, the uninstaller is to try
     // removing it.
     transaction.AppendUninstallParam(UninstallActionKind::Service, m_path);
@@ -55,20 +55,20 @@ ServiceStep::ServiceStep(Transaction& transaction, const std::string& executable
     messages.caption = "Service Registration Failed";
     messages.cancelReason = "service registration failed";
     messages.warningLine =
-        "Warning: service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason);
+        "Warning: service " + m_path + " registration failed: " + reason;
     messages.abortLine =
-        "Service " + ToConsoleText(m_path) + " registration failed: " + ToConsoleText(reason) + ", aborting";
+        "Service " + m_path + " registration failed: " + reason + ", aborting";
     FailurePolicy(transaction.Params(), messages, ExitServiceFailed);
 }
 
 ServiceStep::~ServiceStep()
 {
     RollBack([this] {
-        ConsoleLine("Rollback: unregistering previously registered service " + ToConsoleText(m_path));
+        ConsoleLine("Rollback: unregistering previously registered service " + m_path);
         const std::string reason = UnregisterService(m_path);
         if (reason.empty())
             return;
-        ConsoleLine("Unregistering service failed: " + ToConsoleText(reason));
+        ConsoleLine("Unregistering service failed: " + reason);
         ShowErrorBoxIfInteractive(
             m_transaction.Params(),
             "Unable to unregister previously registered service '" + m_path + "'.\n" + reason + ".\n",

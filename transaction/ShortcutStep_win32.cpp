@@ -86,9 +86,9 @@ void AcceptFailure(const InstallParams& params, const std::string& shortcutFile,
     messages.caption = "Creating Shortcut Failed";
     messages.cancelReason = "creating shortcut failed";
     messages.warningLine =
-        "Warning: creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason);
+        "Warning: creating shortcut '" + shortcutFile + "' failed: " + reason;
     messages.abortLine =
-        "Creating shortcut '" + ToConsoleText(shortcutFile) + "' failed: " + ToConsoleText(reason) + ", aborting";
+        "Creating shortcut '" + shortcutFile + "' failed: " + reason + ", aborting";
     FailurePolicy(params, messages, ExitShortcutFailed);
 }
 
@@ -97,7 +97,7 @@ void AcceptFailure(const InstallParams& params, const std::string& shortcutFile,
 ShortcutStep::ShortcutStep(Transaction& transaction, const ShortcutSpec& shortcut)
     : TransactionStep(transaction), m_shortcutFile(shortcut.shortcutFile)
 {
-    ConsoleLine("Creating shortcut " + ToConsoleText(m_shortcutFile));
+    ConsoleLine("Creating shortcut " + m_shortcutFile);
 
     // The shell would save a relative path into the current directory.
     if (!IsFullPath(m_shortcutFile)) {
@@ -135,7 +135,7 @@ ShortcutStep::~ShortcutStep()
 {
     RollBack([this] {
         RemovalTexts texts;
-        texts.rollbackLine = "Rollback: removing previously created shortcut " + ToConsoleText(m_shortcutFile);
+        texts.rollbackLine = "Rollback: removing previously created shortcut " + m_shortcutFile;
         texts.failureLine = "Shortcut deletion failed: ";
         texts.boxNote = "The shortcut will be scheduled for removal on reboot.";
         texts.boxCaption = "Shortcut Removal Failed";

@@ -59,8 +59,8 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(Transaction& transactio
                             "\nDo you want to continue with the installation anyway?";
         messages.caption = "Uninstaller Registration Failed";
         messages.cancelReason = "uninstaller registration failed";
-        messages.warningLine = "Warning: uninstaller registration failed: " + ToConsoleText(reason);
-        messages.abortLine = "Uninstaller registration failed: " + ToConsoleText(reason) + ", aborting";
+        messages.warningLine = "Warning: uninstaller registration failed: " + reason;
+        messages.abortLine = "Uninstaller registration failed: " + reason + ", aborting";
         try {
             FailurePolicy(params, messages, ExitUninstallerRegistrationFailed);
         } catch (const SilentExit&) {
@@ -81,7 +81,7 @@ UninstallerRegistrationStep::~UninstallerRegistrationStep()
         if (result == ERROR_SUCCESS)
             return;
         const std::string reason = WinErrorMessage(static_cast<unsigned long>(result));
-        ConsoleLine("Uninstaller unregistration failed: " + ToConsoleText(reason));
+        ConsoleLine("Uninstaller unregistration failed: " + reason);
         ShowErrorBoxIfInteractive(m_transaction.Params(),
                                   "Unable to unregister previously registered uninstaller.\nReason: " + reason,
                                   "Uninstaller Unregistration Failed");

@@ -69,7 +69,7 @@ void WriteFilesFromLzmaStream::OpenFile(const std::string& path) {
         ConfirmOverwrite(m_transaction.Params(), path);
         RemoveLinkInTheWay(path);
     }
-    ConsoleLine("Installing " + ToConsoleText(path));
+    ConsoleLine("Installing " + path);
     CancelDeleteOnReboot(path);
     const HANDLE file =
         CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -5,8 +5,10 @@
 #include "RiRavLib/NumberText.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/SystemPath.h"
+#include "RiRavLib/RunLog.h"
 #include "RiRavLib/TextCodec.h"
 #include "RiRavLib/WinError.h"
+#include "context/CmdLine.h"
 #include "context/ExitCodes.h"
 #include "context/HeldTemporaryCopy.h"
 #include "uninstaller/ResultHandoff.h"
@@ -43,9 +45,13 @@ HANDLE StartTempCopy(const std::string& site, const ResultHandoff& handoff, cons
     HANDLE self = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self, SYNCHRONIZE, TRUE, 0);
     const std::string starter = HexText(reinterpret_cast<UINT_PTR>(self));
-    std::string command = handoff.CommandLine("\"" + copy.path() + "\" \"" + site + "\" -tempCopy=" + starter +
-                                              " \"-starterFile=" + LastPathComponent(ThisProgramPath()) + "\"") +
-                          extra;
+    std::string base = "\"" + copy.path() + "\" \"" + site + "\" -tempCopy=" + starter + " \"-starterFile=" +
+                       LastPathComponent(ThisProgramPath()) + "\"";
+    // The copy goes on with this run, so it goes on with its log: by the
+    // full path, as its current directory is another.
+    if (RunLogIsOpen())
+        base += " " + QuotedOptionToken("log", AnsiFromWide(RunLogPath()));
+    std::string command = handoff.CommandLine(base) + extra;
     std::vector<char> buffer(command.begin(), command.end());
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
@@ -92,7 +98,7 @@ int RelaunchFromTemporaryCopy(const std::string& site, HANDLE resultSection, HAN
     try {
         result = static_cast<int>(handoff.Await(copy));
     } catch (const InstallError& e) {
-        ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
+        ConsoleLine(std::string("Uninstallation failed: ") + e.what());
     }
     CloseHandle(copy);
     return result;

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kOptionNames[] = {"unat", "result", "done", "tempCopy", "starterFile", "starterWaits"};
+const char* const kOptionNames[] = {"unat", "log", "result", "done", "tempCopy", "starterFile", "starterWaits"};
 
 bool IsBlank(char c)
 {

@@ -1,7 +1,7 @@
 // uninst.exe: removes one site of the product by replaying, in reverse, what
 // its installation recorded in the site's Uninstall entry.
 //
-//   uninst.exe <site> [-unat] [-result=<hex> -done=<hex>]
+//   uninst.exe <site> [-unat] [-log=<file>] [-result=<hex> -done=<hex>]
 //
 // The site is the whole text before the options, blanks included, or the
 // quoted first argument (SiteArgument.h).
@@ -10,7 +10,8 @@
 // removed; 12 the uninstallation information could not be loaded; 13 the
 // removal failed partly or completely (what could go is gone, the entry
 // stays so that a later run can finish); 1 the result arrives later through
-// the section and event named by -result and -done.
+// the section and event named by -result and -done; 201 the log named by
+// -log could not be opened (nothing was done).
 //
 // The program reads as: its options, the site's entry, then the relaunch
 // (from the install directory, Relaunch.h) or the removal, and the outcome.
@@ -23,13 +24,17 @@
 
 #include "RiRavLib/Console.h"
 #include "RiRavLib/Exceptions.h"
+#include "RiRavLib/MessageBox.h"
 #include "RiRavLib/NewHandler.h"
 #include "RiRavLib/Path.h"
 #include "RiRavLib/Registry.h"
+#include "RiRavLib/RunLog.h"
 #include "RiRavLib/StructuredException.h"
 #include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
 #include "context/CmdLine.h"
+#include "context/ExitCodes.h"
+#include "context/ProductNames.h"
 #include "context/Sites.h"
 #include "context/UninstallRecord.h"
 #include "duriv/DllSearchPath.h"
@@ -53,6 +58,9 @@ struct Options {
     bool starterWaits = false;  // for the result, which must come first
     HANDLE resultSection = nullptr;
     HANDLE doneEvent = nullptr;
+    std::string invalidHandoff;  // the -result and -done values, when they are no handles
+    bool keepLog = false;
+    std::string logFile;
 };
 
 struct SiteEntry {
@@ -86,6 +94,12 @@ bool SiteEntryExists(const std::string& site)
     }
 }
 
+void Box(const Options& options, const std::string& text, const char* caption, UINT style)
+{
+    if (!options.unattended)
+        ShowMessageBox(text, caption, style);
+}
+
 Options ReadOptions()
 {
     const UninstallerArguments arguments = SplitUninstallerArguments(AnsiFromWide(GetCommandLineW()), SiteEntryExists);
@@ -106,9 +120,29 @@ Options ReadOptions()
     if (line.getValue("result", result, true) && line.getValue("done", done, true) &&
         !(ParseHandleValue(result, options.resultSection) && ParseHandleValue(done, options.doneEvent))) {
         options.resultSection = options.doneEvent = nullptr;
-        ConsoleLine("Ignoring -result=" + result + " -done=" + done + ": not handle values");
+        options.invalidHandoff = "-result=" + result + " -done=" + done;
     }
+    // "-log" without a file cannot be opened either: a run asked for a log
+    // must not go on without one unnoticed.
+    options.keepLog = line.getValue("log", options.logFile, true) || line.hasFlag("log", true);
     return options;
+}
+
+// Opens the log the command line asks for, before anything is done, and
+// writes its header; false when it cannot be opened, which has been said.
+bool StartRunLog(const Options& options)
+{
+    if (!options.keepLog)
+        return true;
+    try {
+        OpenRunLog(WideFromAnsi(options.logFile));
+    } catch (const InstallError& e) {
+        ConsoleLine(e.what());
+        Box(options, e.what(), "Uninstallation Failed", MB_ICONERROR);
+        return false;
+    }
+    BeginRunLog(std::string(kProductDisplayPrefix) + " " + kProductVersion + " uninstaller", !options.unattended);
+    return true;
 }
 
 // Throws InstallError with the reason when the entry cannot be used.
@@ -138,26 +172,21 @@ SiteEntry LoadSiteEntry(const std::string& site)
     return entry;
 }
 
-void Box(const Options& options, const std::string& text, const char* caption, UINT style)
-{
-    if (!options.unattended)
-        MessageBoxA(nullptr, text.c_str(), caption, style);
-}
 
 int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallSystem& system)
 {
     const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
     for (const std::string& token : reading.unknown)
-        ConsoleLine("Unknown uninstallation parameter ignored: " + ToConsoleText(token));
+        ConsoleLine("Unknown uninstallation parameter ignored: " + token);
 
     UninstallPlan plan = PlanUninstallation(reading.actions, entry.keyPath);
     plan.scope = system.Scope(site, entry.installDir);
     const int result =
-        RunUninstallation(plan, system, [](const std::string& line) { ConsoleLine(ToConsoleText(line)); });
+        RunUninstallation(plan, system, [](const std::string& line) { ConsoleLine(line); });
     if (result == UninstallSucceeded) {
-        ConsoleLine(ToConsoleText(entry.displayName) + " uninstallation completed.");
+        ConsoleLine(entry.displayName + " uninstallation completed.");
     } else {
-        ConsoleLine(ToConsoleText(entry.displayName) + " uninstallation failed partly.");
+        ConsoleLine(entry.displayName + " uninstallation failed partly.");
     }
     return result;
 }
@@ -182,14 +211,14 @@ int Work(const Options& options, WindowsUninstallSystem& system)
         entry = LoadSiteEntry(options.site);
     } catch (const std::exception& e) {
         const std::string text = std::string("Loading uninstallation information failed: ") + e.what();
-        ConsoleLine(ToConsoleText(text));
+        ConsoleLine(text);
         Box(options, text, "Uninstallation Failed", MB_ICONERROR);
         return UninstallLoadingFailed;
     }
 
     if (!options.unattended &&
-        MessageBoxA(nullptr, ("Do you want to remove " + entry.displayName + " from this computer?").c_str(),
-                    "Uninstall Corvane Vantrel", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
+        ShowMessageBox("Do you want to remove " + entry.displayName + " from this computer?",
+                       "Uninstall Corvane Vantrel", MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES) {
         ConsoleLine("Uninstallation canceled by user");
         return UninstallPartlyFailed;
     }
@@ -230,7 +259,7 @@ ResultHandoff* g_waitingForResult = nullptr;
 void ReportLastResort(const char* what)
 {
     ConsoleLine(std::string("Uninstallation failed: ") +
-                (what != nullptr ? ToConsoleText(what) : std::string("unrecognized exception")));
+                (what != nullptr ? what : std::string("unrecognized exception")));
     if (g_waitingForResult)
         g_waitingForResult->Deliver(UninstallPartlyFailed);
 }
@@ -238,6 +267,10 @@ void ReportLastResort(const char* what)
 int Run()
 {
     const Options options = ReadOptions();
+    if (!StartRunLog(options))
+        return ExitCommandLineError;
+    if (!options.invalidHandoff.empty())
+        ConsoleLine("Ignoring " + options.invalidHandoff + ": not handle values");
     WindowsUninstallSystem system;
     if (!options.tempCopy)
         return Work(options, system);
@@ -253,7 +286,7 @@ int Run()
     try {
         result = Work(options, system);
     } catch (const std::exception& e) {
-        ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
+        ConsoleLine(std::string("Uninstallation failed: ") + e.what());
     }
     // The copy's file, then the folder of its own that held it.
     ScheduleDeleteOnReboot(ThisProgramPath());
@@ -263,6 +296,9 @@ int Run()
     // result itself ends only after it, so then the result goes first.
     if (!options.starterWaits)
         FinishDeferred(options, system);
+    // The log's last line before the result: the starter, which logs into
+    // the same file, ends its run after this one.
+    EndRunLog(static_cast<unsigned long>(result));
     if (handoff) {
         g_waitingForResult = nullptr;
         handoff->Deliver(static_cast<unsigned long>(result));
@@ -279,13 +315,16 @@ int main()
     // Before anything can load a library: the uninstaller runs from the
     // temporary folder, where anyone may have put a DLL of a system name.
     RestrictDllSearchToSystemDirectory();
+    int result = UninstallPartlyFailed;
     try {
         InstallNewHandler();
         InstallStructuredExceptionTranslator();
         InstallLastResort(&ReportLastResort, UninstallPartlyFailed);
-        return Run();
+        result = Run();
     } catch (const std::exception& e) {
-        ConsoleLine(std::string("Uninstallation failed: ") + ToConsoleText(e.what()));
-        return UninstallPartlyFailed;
+        ConsoleLine(std::string("Uninstallation failed: ") + e.what());
+        result = UninstallPartlyFailed;
     }
+    EndRunLog(static_cast<unsigned long>(result));
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "context/CmdLine.h"
 
+#include "RiRavLib/HostCodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -363,4 +365,60 @@ TEST(CmdLineOccurrences, KeepEveryTokenInOrderWithItsOwnValue)
     std::string value;
     EXPECT_TRUE(line.getValue("del", value, false));
     EXPECT_EQ(value, "C:\\c");
+}
+
+// An option passed on to a started program comes back exactly as it was,
+// whatever backslashes, quotes and blanks it holds.
+TEST(QuotedOptionToken, IsReadBackAsTheSameValue)
+{
+    const char* const values[] = {
+        "C:\\Logs\\u.log",
+        "C:\\My Logs\\u.log",
+        "\\\\server\\logs\\u.log",  // a share: two leading backslashes
+        "C:\\Logs\\",                  // a trailing backslash before the closing quote
+        "say \"hi\"\\",                // quotes, and a backslash before the closing quote
+        "",
+    };
+    for (const char* value : values) {
+        const std::string token = QuotedOptionToken("log", value);
+        CmdLine line("prog " + token, kInstallerFlags);
+        std::string back;
+        EXPECT_TRUE(line.getValue("log", back, true)) << token;
+        EXPECT_EQ(back, value) << token;
+        EXPECT_NO_THROW(line.rejectLeftovers(false)) << token;
+    }
+}
+
+TEST(QuotedOptionToken, LeavesTheSecondByteOfADoubleByteCharacterAlone)
+{
+    ScopedHostAnsiCodePage codePage(932);
+    // "\x83\x5C" (a katakana So) ends in the byte of a backslash.
+    const std::string value = "C:\\\x83\x5C\\u.log";
+    const std::string token = QuotedOptionToken("log", value);
+    EXPECT_EQ(token, "\"-log=C:\\\\\x83\x5C\\\\u.log\"");
+    CmdLine line("prog " + token, kInstallerFlags);
+    std::string back;
+    EXPECT_TRUE(line.getValue("log", back, false));
+    EXPECT_EQ(back, value);
+}
+
+// A file name is handed to the system whole: characters that the ANSI code
+// page lacks stay in the wide value.
+TEST(CmdLineWideValue, KeepsWhatTheCodePageLacks)
+{
+    CmdLine line(std::wstring(L"prog -log=C:\\\x0416\x4E2D.log -flag"), kInstallerFlags);
+    std::wstring value;
+    EXPECT_TRUE(line.getWideValue("LOG", value, true));
+    EXPECT_EQ(value, L"C:\\\x0416\x4E2D.log");
+    std::string narrow;
+    EXPECT_TRUE(line.getValue("log", narrow, false));
+    EXPECT_EQ(narrow, "C:\\??.log");
+    EXPECT_FALSE(line.getWideValue("flag", value, true));
+    EXPECT_FALSE(line.getWideValue("missing", value, true));
+    try {
+        line.rejectLeftovers(false);
+        ADD_FAILURE() << "the unused flag is no leftover";
+    } catch (const CmdLine::Err& e) {
+        EXPECT_STREQ(e.what(), "Invalid command parameter: -flag.");
+    }
 }

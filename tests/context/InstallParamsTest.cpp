@@ -60,6 +60,43 @@ TEST(InstallParamsAttach, InteractiveOnlyWithNothingButTheProgramName)
         params.attach(line);
         EXPECT_EQ(params.interactive, c.interactive) << c.text;
         EXPECT_EQ(params.cmdLine, &line);
+        EXPECT_FALSE(params.keepLog) << c.text;
+    }
+}
+
+// A log leaves every command line in the mode it has without one.
+TEST(InstallParamsAttach, ALogKeepsTheMode)
+{
+    struct {
+        const char* text;
+        bool interactive;
+        bool keepLog;
+        const wchar_t* logFile;
+        const char* leftovers;  // what the leftover check reports; "" for nothing
+    } cases[] = {
+        {"setup.exe -log=C:\\v.log", true, true, L"C:\\v.log", ""},
+        {"setup.exe /LOG=\"C:\\My Logs\\v.log\"", true, true, L"C:\\My Logs\\v.log", ""},
+        {"setup.exe -log=", true, true, L"", ""},
+        {"setup.exe -log=a.log -log=b.log", true, true, L"b.log", ""},
+        {"setup.exe -log=C:\\v.log -acceptEULA", false, true, L"C:\\v.log", "Invalid command parameter: -acceptEULA."},
+        {"setup.exe stray -log=C:\\v.log", false, true, L"C:\\v.log", "Invalid command option: stray."},
+        // Without its "=" it is no log, and an unknown flag of an unattended run.
+        {"setup.exe -log", false, false, L"", "Invalid command parameter: -log."},
+    };
+    for (const auto& c : cases) {
+        CmdLine line(std::string(c.text), 7);
+        InstallParams params;
+        params.attach(line);
+        EXPECT_EQ(params.interactive, c.interactive) << c.text;
+        EXPECT_EQ(params.keepLog, c.keepLog) << c.text;
+        EXPECT_EQ(params.logFile, c.logFile) << c.text;
+        std::string leftovers;
+        try {
+            line.rejectLeftovers(false);
+        } catch (const CmdLine::Err& e) {
+            leftovers = e.what();
+        }
+        EXPECT_EQ(leftovers, c.leftovers) << c.text;
     }
 }
 

@@ -17,7 +17,9 @@
 #include <shlobj.h>
 
 #include <set>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/Harness_win32.h"
 #include "tests/support/SampleProduct_win32.h"
@@ -481,6 +483,42 @@ TEST(CyrillicProfile, AUserNamedInCyrillicInstallsUpgradesAndRemoves)
     EXPECT_FALSE(e2e::DirExists(menuFolder));
     EXPECT_EQ("", e2e::Differences(before, site.Machine())) << r.out;
     e2e::RemoveTree(root);
+}
+
+// The log holds the double-byte names in UTF-8, and its own name may hold
+// them: the uninstaller's relaunched copy finds it by that name too.
+TEST(CodePage932, TheLogHoldsDoubleByteNamesAsUtf8)
+{
+    ASSERT_EQ(932u, GetACP()) << "this test needs Wine started with LC_ALL=ja_JP.UTF-8 and that glibc locale";
+
+    const std::string root = e2e::ScratchDir("CodePage932Log") + "\\" + kFolder;
+    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+    const std::string dir = root + "\\" + kSite;
+    const std::string log = root + "\\" + kSite + ".log";
+    e2e::DeleteRegTree(kUninstallKey + "\\" + kSite);
+
+    RunResult r = e2e::RunInstaller("\"-installDir=" + dir + "\" -acceptEULA \"-log=" + log + "\"");
+    ASSERT_EQ(0u, r.exitCode) << r.out;
+    std::vector<std::string> lines = e2e::ReadLogLines(log);
+    ASSERT_FALSE(lines.empty()) << "no log at " << log;
+    const std::string installing = "Installing " + e2e::Utf8FromAnsi(dir) + "\\Vantrel.exe";
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), installing));
+    EXPECT_EQ(lines.back(), "==== Exit code 0");
+
+    std::string registered;
+    ASSERT_TRUE(e2e::ReadRegString(kUninstallKey + "\\" + kSite, "UninstallString", registered));
+    r = e2e::RunCommandLine(registered + " -unat \"-log=" + log + "\"", root);
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(dir, 10000)) << r.out;
+    lines = e2e::ReadLogLines(log);
+    EXPECT_EQ(3u, e2e::LogHeaders(lines).size()) << "the installer, the uninstaller and its copy";
+    EXPECT_EQ(e2e::LogExitLines(lines),
+              (std::vector<std::string>{"==== Exit code 0", "==== Exit code 0", "==== Exit code 0"}));
+    const std::string completed =
+        "Corvane " + e2e::Utf8FromAnsi(kSite) + " 4.10 (remove only) uninstallation completed.";
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), completed));
+
+    e2e::RemoveTree(e2e::ScratchDir("CodePage932Log"));
 }
 
 }  // namespace

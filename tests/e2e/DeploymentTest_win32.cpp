@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ const std::string kDetect =
 const std::string kQueryRemoval =
     "reg query \"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel-Fleet\" /v UninstallString /reg:32";
 const std::string kRemove = "\"C:\\Program Files\\Vantrel-Fleet\\uninst.exe\" Vantrel-Fleet  -unat";
+// The same with a log in the folder each fleet tool collects.
+const std::string kIntuneLogs = "C:\\ProgramData\\Microsoft\\IntuneManagementExtension\\Logs";
+const std::string kConfigMgrLogs = "C:\\Windows\\CCM\\Logs";
+const std::string kInstallIntune = kInstall + " -log=" + kIntuneLogs + "\\VantrelInstaller.log";
+const std::string kRemoveIntune = kRemove + " -log=" + kIntuneLogs + "\\VantrelInstaller.log";
+const std::string kInstallConfigMgr = kInstall + " -log=" + kConfigMgrLogs + "\\VantrelInstaller.log";
+const std::string kRemoveConfigMgr = kRemove + " -log=" + kConfigMgrLogs + "\\VantrelInstaller.log";
 // What the queries print for an installed site, as README.md shows it.
 const std::string kDetectedLine = "    Version    REG_SZ    4.10";
 const std::string kRemovalLine =
@@ -86,7 +94,8 @@ TEST_F(Deployment, EveryTestedCommandAndOutputStandsInTheReadmeAsWritten)
 {
     const std::string readme = e2e::ReadWholeFile(E2E_README);
     ASSERT_FALSE(readme.empty()) << E2E_README;
-    for (const std::string& text : {kInstall, kDetect, kQueryRemoval, kRemove, kDetectedLine, kRemovalLine})
+    for (const std::string& text : {kInstall, kDetect, kQueryRemoval, kRemove, kDetectedLine, kRemovalLine,
+                                    kInstallIntune, kRemoveIntune, kInstallConfigMgr, kRemoveConfigMgr})
         EXPECT_NE(std::string::npos, readme.find("\n    " + text + "\n")) << "not in README.md as a line of its own: "
                                                                          << text;
 }
@@ -126,6 +135,75 @@ TEST_F(Deployment, InstallDetectAndRemoveWithTheDocumentedCommands)
     RunResult after = Documented(kDetect);
     EXPECT_EQ(1u, after.exitCode) << "still detected after the removal:\n" << after.out;
     EXPECT_FALSE(HasLine(after, kDetectedLine)) << after.out;
+}
+
+// A fleet client has its tool's log folder; the test makes what is missing
+// of it and takes away what it made, and the log file is put back as it was.
+class ToolLogFolder {
+public:
+    explicit ToolLogFolder(const std::string& folder) : m_folder(folder)
+    {
+        for (size_t at = folder.find('\\', 3);; at = folder.find('\\', at + 1)) {
+            const std::string part = folder.substr(0, at);
+            if (CreateDirectoryA(part.c_str(), nullptr))
+                m_made.push_back(part);
+            if (at == std::string::npos)
+                break;
+        }
+        m_hadLog = e2e::FileExists(Log());
+        m_oldLog = e2e::ReadWholeFile(Log());
+        DeleteFileA(Log().c_str());
+    }
+    ~ToolLogFolder()
+    {
+        DeleteFileA(Log().c_str());
+        if (m_hadLog)
+            e2e::WriteWholeFile(Log(), m_oldLog);
+        for (auto made = m_made.rbegin(); made != m_made.rend(); ++made)
+            RemoveDirectoryA(made->c_str());
+    }
+    std::string Log() const { return m_folder + "\\VantrelInstaller.log"; }
+
+private:
+    std::string m_folder;
+    std::vector<std::string> m_made;
+    bool m_hadLog = false;
+    std::string m_oldLog;
+};
+
+// The recipes with a log: the installation and the removal append their
+// runs to the same file in the folder the tool collects.
+TEST_F(Deployment, TheFleetRecipesLogTheInstallationAndTheRemovalIntoOneFile)
+{
+    const struct {
+        const char* tool;
+        std::string folder, install, remove;
+    } recipes[] = {
+        {"Intune", kIntuneLogs, kInstallIntune, kRemoveIntune},
+        {"Configuration Manager", kConfigMgrLogs, kInstallConfigMgr, kRemoveConfigMgr},
+    };
+    for (const auto& recipe : recipes) {
+        SCOPED_TRACE(recipe.tool);
+        ToolLogFolder logs(recipe.folder);
+        RunResult install = Documented(recipe.install);
+        ASSERT_EQ(0u, install.exitCode) << install.out;
+        EXPECT_TRUE(HasLine(Documented(kDetect), kDetectedLine));
+        RunResult remove = Documented(recipe.remove);
+        EXPECT_EQ(0u, remove.exitCode) << remove.out;
+        EXPECT_TRUE(e2e::WaitUntilGone(kInstallDir, 10000)) << remove.out;
+
+        const std::vector<std::string> lines = e2e::ReadLogLines(logs.Log());
+        const std::vector<std::string> headers = e2e::LogHeaders(lines);
+        ASSERT_EQ(3u, headers.size()) << "the installer, the uninstaller and its copy";
+        EXPECT_EQ(headers[0].compare(0, 37, "==== Corvane Vantrel 4.10 installer, "), 0) << headers[0];
+        EXPECT_EQ(headers[1].compare(0, 39, "==== Corvane Vantrel 4.10 uninstaller, "), 0) << headers[1];
+        EXPECT_EQ(e2e::LogExitLines(lines),
+                  (std::vector<std::string>{"==== Exit code 0", "==== Exit code 0", "==== Exit code 0"}));
+        const std::vector<std::string> body = e2e::LogBody(lines);
+        EXPECT_NE(body.end(), std::find(body.begin(), body.end(), "Corvane Vantrel 4.10 installation completed."));
+        EXPECT_NE(body.end(), std::find(body.begin(), body.end(),
+                                        "Corvane Vantrel-Fleet 4.10 (remove only) uninstallation completed."));
+    }
 }
 
 // Run again where the site is installed, the install command replaces the

@@ -143,7 +143,6 @@ protected:
         subkey_ = key_.substr(std::string("HKEY_LOCAL_MACHINE\\").size());
         startMenu_ = e2e::ProgramsFolder() + "\\Corvane " + site;
         log_ = TempDir() + site + "-uninstaller.log";
-        pendingBefore_ = e2e::ReadRegMultiString(kSessionManager, "PendingFileRenameOperations");
         copiesBefore_ = TemporaryCopies();
         Cleanup();
     }
@@ -152,10 +151,6 @@ protected:
     {
         Cleanup();
         e2e::RemoveTree(root_);
-        if (pendingBefore_.empty())
-            e2e::DeleteRegValue(kSessionManager, "PendingFileRenameOperations");
-        else
-            e2e::WriteRegMultiString(kSessionManager, "PendingFileRenameOperations", pendingBefore_);
     }
 
     void Cleanup()
@@ -255,7 +250,8 @@ protected:
     }
 
     std::string site_, root_, dir_, key_, subkey_, startMenu_, log_;
-    std::vector<std::string> pendingBefore_, copiesBefore_;
+    e2e::PendingDeletionsKept pending_;
+    std::vector<std::string> copiesBefore_;
 };
 
 TEST_F(ExistingSite, FromVersion4_07OnTheRegisteredUninstallerRunsWithTheHandOffSuffix)

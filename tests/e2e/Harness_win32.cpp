@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <cstring>
 #include <stdexcept>
 
 namespace e2e {
@@ -508,6 +509,114 @@ void WriteWholeFile(const std::string& path, const std::string& content)
         throw std::runtime_error("cannot write " + path);
     std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
+}
+
+std::vector<std::string> ReadLogLines(const std::string& path, bool* startsWithBom)
+{
+    std::string text = ReadWholeFile(path);
+    const std::string bom = "\xEF\xBB\xBF";
+    const bool bomFirst = text.compare(0, bom.size(), bom) == 0;
+    if (startsWithBom)
+        *startsWithBom = bomFirst;
+    if (bomFirst)
+        text.erase(0, bom.size());
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+namespace {
+
+const char kLogMark[] = "==== ";
+const char kLogExitMark[] = "==== Exit code ";
+const size_t kLogHeaderLines = 6;
+
+bool StartsWith(const std::string& text, const char* start)
+{
+    return text.compare(0, std::strlen(start), start) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> LogHeaders(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> headers;
+    for (const std::string& line : lines) {
+        if (StartsWith(line, kLogMark) && !StartsWith(line, kLogExitMark))
+            headers.push_back(line);
+    }
+    return headers;
+}
+
+std::vector<std::string> LogExitLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> exits;
+    for (const std::string& line : lines) {
+        if (StartsWith(line, kLogExitMark))
+            exits.push_back(line);
+    }
+    return exits;
+}
+
+std::vector<std::string> LogBody(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> body;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (StartsWith(lines[i], kLogExitMark))
+            continue;
+        if (StartsWith(lines[i], kLogMark)) {
+            i += kLogHeaderLines - 1;
+            continue;
+        }
+        body.push_back(lines[i]);
+    }
+    return body;
+}
+
+std::vector<std::string> WithoutComServerLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (line.compare(0, 20, "VantrelCfgManip.dll:") != 0)
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+namespace {
+
+const char kSessionManagerKey[] = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+}  // namespace
+
+PendingDeletionsKept::PendingDeletionsKept()
+    : m_before(ReadRegMultiString(kSessionManagerKey, "PendingFileRenameOperations"))
+{
+}
+
+PendingDeletionsKept::~PendingDeletionsKept()
+{
+    if (m_before.empty())
+        DeleteRegValue(kSessionManagerKey, "PendingFileRenameOperations");
+    else
+        WriteRegMultiString(kSessionManagerKey, "PendingFileRenameOperations", m_before);
+}
+
+std::string Utf8FromAnsi(const std::string& ansi)
+{
+    std::wstring wide(ansi.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0],
+                                    static_cast<int>(wide.size())));
+    std::string utf8(wide.size() * 4, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0],
+                                    static_cast<int>(utf8.size()), nullptr, nullptr));
+    return utf8;
 }
 
 std::string ProgramsFolder()

@@ -111,6 +111,42 @@ void WriteRegMultiString(const std::string& keyPath, const std::string& valueNam
                          const std::vector<std::string>& values);
 void DeleteRegValue(const std::string& keyPath, const std::string& valueName);
 
+// A log that the programs wrote (-log=PATH): its lines, without their
+// CR LF line ends and without the byte order mark that a new log starts
+// with (startsWithBom tells whether there was one).
+std::vector<std::string> ReadLogLines(const std::string& path, bool* startsWithBom = nullptr);
+// Its parts: the first line of each run's header ("==== <program>, <time>",
+// followed by five lines: program file, command line, Windows, user, mode),
+// each run's last line ("==== Exit code <n>"), and all the rest, which is
+// what the runs wrote to standard output, in the order of the file.
+std::vector<std::string> LogHeaders(const std::vector<std::string>& lines);
+std::vector<std::string> LogExitLines(const std::vector<std::string>& lines);
+std::vector<std::string> LogBody(const std::vector<std::string>& lines);
+// The lines without those of the sample product's COM server, which prints
+// while it is registered from inside the process of the program that
+// registers it, through a C runtime of its own: what the installer's own
+// process prints so reaches no log, what the uninstaller's process prints
+// reaches the log of the installer that runs it. Comparisons of a log with
+// standard output leave them out on both sides.
+std::vector<std::string> WithoutComServerLines(const std::vector<std::string>& lines);
+// An ANSI text as UTF-8, the form a log holds it in.
+std::string Utf8FromAnsi(const std::string& ansi);
+
+// The machine's deletions at the next start ("PendingFileRenameOperations"),
+// where every uninstaller that relaunches itself leaves its copy: put back
+// as they were when the object goes.
+class PendingDeletionsKept {
+public:
+    PendingDeletionsKept();
+    ~PendingDeletionsKept();
+    PendingDeletionsKept(const PendingDeletionsKept&) = delete;
+    PendingDeletionsKept& operator=(const PendingDeletionsKept&) = delete;
+    const std::vector<std::string>& Before() const { return m_before; }
+
+private:
+    std::vector<std::string> m_before;
+};
+
 // Everything below the given folders (names, sizes, contents) and registry
 // keys (subkeys, value names, types, data), as sorted text entries.
 struct Snapshot {

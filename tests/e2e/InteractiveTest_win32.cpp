@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,16 +80,18 @@ protected:
         return snap;
     }
 
-    // The installer without options, and the pilot going through the steps;
-    // pilot receives what the pilot printed and its exit code.
-    RunResult RunInteractive(const std::vector<std::string>& steps, RunResult& pilot, Env env = {})
+    // The installer without options (or with nothing but a log), and the
+    // pilot going through the steps; pilot receives what the pilot printed
+    // and its exit code.
+    RunResult RunInteractive(const std::vector<std::string>& steps, RunResult& pilot, Env env = {},
+                             const std::string& installerArguments = "")
     {
         std::string arguments = "--timeout=90";
         for (const std::string& step : steps)
             arguments += " \"" + step + "\"";
         env.push_back({"VANTREL_SAMPLE_LOG_DIR", logDir_});
         e2e::Background driver(e2e::BuildPath("tests\\tools\\InstallerPilot.exe"), arguments);
-        RunResult installer = e2e::RunInstaller("", env);
+        RunResult installer = e2e::RunInstaller(installerArguments, env);
         pilot = driver.Finish();
         return installer;
     }
@@ -253,6 +257,94 @@ TEST_F(Interactive, AFailureAnsweredYesGoesOnToTheEnd)
     EXPECT_TRUE(e2e::FileExists(dir + "\\Vantrel.exe"));
     EXPECT_TRUE(e2e::RegKeyExists(kUninstallKey + "\\Vantrel-SaidYes"));
     EXPECT_TRUE(ServicesUnder(dir).empty());
+}
+
+}  // namespace
+
+namespace {
+
+bool IsDialogOrBoxLine(const std::string& line)
+{
+    for (const char* start : {"Dialog: ", "Install folder: ", "Site: ", "Licence accepted: ",
+                              "Control panel when done: ", "Message box \"", "  ", "Answer: "}) {
+        if (line.compare(0, std::strlen(start), start) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A log is the one option that keeps the dialog: what the dialog settled,
+// the boxes' texts and the answers go into the log among the lines of
+// standard output. Closing the dialog is logged too.
+TEST_F(Interactive, WithALogTheDialogsChoicesAndTheBoxesAreLogged)
+{
+    const std::string dir = UseSite("Vantrel-Logged");
+    const std::string log = root_ + "\\interactive.log";
+    RunResult pilot;
+    RunResult closed = RunInteractive({kDialog, "click=Cancel", "gone"}, pilot, {}, "-log=" + log);
+    EXPECT_EQ(0u, pilot.exitCode) << pilot.out << pilot.err;
+    EXPECT_EQ(202u, closed.exitCode) << closed.out;
+
+    RunResult r = RunInteractive({kDialog, "type=Location:=" + dir, kAcceptLicence,
+                                  "click=Run Vantrel Control Panel when done", "click=Install",
+                                  "answer=Service Registration Failed=&Yes", kCompleted},
+                                 pilot, {{"VANTREL_SAMPLE_SERVICE_EXIT", "1"}}, "-log=" + log);
+    ASSERT_EQ(0u, pilot.exitCode) << pilot.out << pilot.err;
+    EXPECT_EQ(0u, r.exitCode) << r.out;
+    EXPECT_TRUE(e2e::FileExists(dir + "\\Vantrel.exe"));
+
+    const std::vector<std::string> lines = e2e::ReadLogLines(log);
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    ASSERT_EQ(2u, e2e::LogHeaders(lines).size()) << all;
+    EXPECT_EQ(e2e::LogExitLines(lines), (std::vector<std::string>{"==== Exit code 202", "==== Exit code 0"})) << all;
+    const std::vector<std::string> closedRun = {"Mode: interactive", "Dialog: closed without installing",
+                                                "==== Exit code 202"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 8), closedRun) << all;
+
+    const std::vector<std::string> installRun(lines.begin() + 8, lines.end());
+    EXPECT_EQ(installRun[5], "Mode: interactive") << all;
+    const std::vector<std::string> settled = {"Dialog: install", "Install folder: " + dir, "Site: Vantrel-Logged",
+                                              "Licence accepted: yes", "Control panel when done: no"};
+    EXPECT_EQ(std::vector<std::string>(installRun.begin() + 6, installRun.begin() + 11), settled) << all;
+    const std::string question = "Message box \"Service Registration Failed\": Warning: service '" + dir +
+                                 "\\Vantrel.exe' registration failed.";
+    const auto asked = std::find(installRun.begin(), installRun.end(), question);
+    ASSERT_NE(installRun.end(), asked) << all;
+    const auto answered = std::find(asked, installRun.end(), "Answer: Yes");
+    EXPECT_NE(installRun.end(), answered) << all;
+    EXPECT_TRUE(std::all_of(asked + 1, answered, [](const std::string& line) { return line.compare(0, 2, "  ") == 0; }))
+        << all;
+    EXPECT_NE(installRun.end(), std::find(installRun.begin(), installRun.end(),
+                                          "Message box \"Installation Completed\": Corvane Vantrel 4.10 installation "
+                                          "completed."))
+        << all;
+
+    std::vector<std::string> printed;
+    for (const std::string& line : e2e::LogBody(installRun)) {
+        if (!IsDialogOrBoxLine(line))
+            printed.push_back(line);
+    }
+    EXPECT_EQ(e2e::WithoutComServerLines(printed), e2e::WithoutComServerLines(r.OutLines())) << all;
+}
+
+// Started with nothing but a log that cannot be opened, the installer says
+// why in a box as well, since nobody may see its console, and opens no
+// dialog.
+TEST_F(Interactive, ALogThatCannotBeOpenedIsSaidInABoxAndEndsWith201)
+{
+    const std::string log = root_ + "\\missing\\interactive.log";
+    const e2e::Snapshot before = Machine();
+    RunResult pilot;
+    RunResult r = RunInteractive({"answer=Installation Aborted=OK"}, pilot, {}, "-log=" + log);
+    EXPECT_EQ(0u, pilot.exitCode) << pilot.out << pilot.err;
+    EXPECT_EQ(201u, r.exitCode) << r.out;
+    const std::string reason = "Cannot open the log file '" + log + "' for appending: Windows error 3: ";
+    EXPECT_TRUE(Contains(pilot.out, "box: Installation Aborted: " + reason)) << pilot.out;
+    EXPECT_EQ(r.OutLines().at(0).compare(0, reason.size(), reason), 0) << r.out;
+    EXPECT_FALSE(Contains(pilot.out, kDialog.substr(7))) << pilot.out;
+    EXPECT_EQ("", e2e::Differences(before, Machine()));
 }
 
 }  // namespace

@@ -103,14 +103,15 @@ TEST(ErrorBox, ShownOnlyInInteractiveMode)
     EXPECT_EQ(boxes[0].style, 0x10u);  // MB_ICONERROR, OK only
 }
 
-TEST(MessageBoxHandler, ScopedHandlerRestoresThePreviousOne)
+TEST(AskYesNo, TrueOnlyForYes)
 {
-    ScopedMessageBoxHandler outer([](const std::string&, const std::string&, unsigned int) { return 6; });
-    {
-        ScopedMessageBoxHandler inner([](const std::string&, const std::string&, unsigned int) { return 7; });
-        EXPECT_FALSE(AskYesNo("q", "c"));
+    for (int answer : {6, 7, 0, 1, 2}) {
+        ScopedMessageBoxHandler handler([answer](const std::string&, const std::string&, unsigned int style) {
+            EXPECT_EQ(style, 0x30u | 0x4u);  // MB_ICONWARNING | MB_YESNO
+            return answer;
+        });
+        EXPECT_EQ(AskYesNo("q", "c"), answer == 6) << answer;
     }
-    EXPECT_TRUE(AskYesNo("q", "c"));
 }
 
 }  // namespace

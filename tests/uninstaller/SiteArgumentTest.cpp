@@ -66,6 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"a name ending in an option's word, shortcut", "Vantrel-x -unat", "Vantrel-x -unat", ""},
         ArgumentCase{"the shorter site with the same word appended", "Vantrel-x  -unat -result=1 -done=2",
                      "Vantrel-x", "-unat -result=1 -done=2"},
+        // A log, typed after the registered string, or as the relaunched
+        // copy has it (quoted whole, backslashes doubled).
+        ArgumentCase{"registered plus -unat and a log", "Vantrel-Two Words  -unat -log=C:\\Logs\\u.log",
+                     "Vantrel-Two Words", "-unat -log=C:\\Logs\\u.log"},
+        ArgumentCase{"a log in a folder with blanks, quoted", "Vantrel-Two  -log=\"C:\\My Logs\\u.log\" -unat",
+                     "Vantrel-Two", "-log=\"C:\\My Logs\\u.log\" -unat"},
+        ArgumentCase{"quoted with a quoted log",
+                     "\"Vantrel-Two Words\" -tempCopy=1c \"-log=C:\\\\My Logs\\\\u.log\" -unat",
+                     "Vantrel-Two Words", "-tempCopy=1c \"-log=C:\\\\My Logs\\\\u.log\" -unat"},
         // Quoted, as the relaunched copy and the temporary copy have it.
         ArgumentCase{"quoted", "\"Vantrel-Two Words\" -tempCopy=1c \"-starterFile=uninst.exe\" -unat",
                      "Vantrel-Two Words", "-tempCopy=1c \"-starterFile=uninst.exe\" -unat"},
