@@ -49,6 +49,11 @@ public:
     bool FileExists(const std::string&) override { return !(machine & 2); }
     Outcome UnregisterService(const std::string& executable) override { return Change("svc " + executable); }
     Outcome UnregisterComServer(const std::string& dll) override { return Change("svr " + dll); }
+    Outcome PutBackDefaultValue(const std::string& path, const std::string&) override { return Change("key " + path); }
+    Outcome WriteJournal(const std::string&, const std::string&, const std::vector<UninstallAction>&) override
+    {
+        return Change("journal");
+    }
 
     std::string defaultValue;
     std::uint8_t machine = 0;

@@ -14,6 +14,7 @@
 #include "context/Sites.h"
 #include "package/Resources.h"
 #include "transaction/FailurePolicy.h"
+#include "transaction/JournalFile.h"
 #include "transaction/RebootDeletion.h"
 
 #include <cryptopp/cryptlib.h>
@@ -144,4 +145,35 @@ void UninstallExistingSite(const InstallParams& params)
     if (error.empty() && result == 0)
         return;
     HandleUninstallFailure(params, UninstallFailureText(error, result));
+}
+
+void RollBackInterruptedInstallation(const InstallParams& params)
+{
+    const std::string& site = params.siteName;
+    if (!JournalExists(site))
+        return;
+    ConsoleLine(ToConsoleText("Rolling back the interrupted installation of " + site));
+
+    std::string error;
+    unsigned long result = static_cast<unsigned long>(-1);
+    try {
+        // The site's own uninstaller may be half written or gone: the
+        // carried one does it.
+        const std::unique_ptr<HeldTemporaryCopy> copy = WriteTemporaryUninstaller();
+        result = RunUninstallerAndWait(InterruptedRollbackCommandLine(copy->path(), site));
+    } catch (const InstallError& e) {
+        error = "Launching uninstaller failed: " + std::string(e.what());
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (error.empty() && result == 0)
+        return;
+    // Nothing can be installed over it: a journal left in place is rolled
+    // back by the next run, once the cause is gone.
+    const std::string failure =
+        "Rolling back the interrupted installation of " + site + " failed: " + UninstallFailureText(error, result);
+    if (params.interactive)
+        ShowMessageBox(failure + ".", "Rollback Failed", MessageBoxStyle::IconError);
+    ConsoleLine(ToConsoleText(failure) + ", aborting");
+    throw SilentExit{ExitExistingSiteNotRemoved};
 }

@@ -6,6 +6,12 @@
 // transaction rolls back. Any exception after the first step unwinds the
 // stack and so rolls the whole installation back, newest step first; success
 // is sealed in one place by committing the transaction.
+//
+// A run that is ended from outside cannot unwind: each step writes ahead, to
+// the run's journal, how its change is undone, and the next run for the site
+// rolls a cut-off run back from it before it installs. One run at a time
+// changes the machine (the change lock), so a journal found is one whose run
+// has ended.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -20,6 +26,7 @@
 #include "RiRavLib/Path.h"
 #include "RiRavLib/RiRavRandom.h"
 #include "RiRavLib/StructuredException.h"
+#include "context/ChangeLock.h"
 #include "context/CmdLine.h"
 #include "context/ExitCodes.h"
 #include "context/InstallParams.h"
@@ -45,6 +52,7 @@
 #include "transaction/CreateProductRegistryKey.h"
 #include "transaction/FileAssociationStep.h"
 #include "transaction/InstallFileStep.h"
+#include "transaction/JournalFile.h"
 #include "transaction/ServiceStep.h"
 #include "transaction/ShortcutStep.h"
 #include "transaction/Transaction.h"
@@ -84,6 +92,16 @@ void RequireAcceptedEula(const InstallParams& params)
                stderr);
     std::fflush(stderr);
     throw SilentExit{ExitLicenceNotAccepted};
+}
+
+// Another installation or removal changes the machine: this one ends before
+// it changes anything.
+[[noreturn]] void RefuseWhileAnotherChangeRuns(const InstallParams& params)
+{
+    if (params.interactive)
+        MessageBoxA(nullptr, kAnotherChangeRunning, "Installation In Progress", MB_ICONERROR);
+    ConsoleLine(kAnotherChangeRunning);
+    throw SilentExit{ExitAnotherChangeRunning};
 }
 
 // The proposed folder of an interactive installation: the default site's
@@ -149,11 +167,19 @@ int RunInstallation()
     const std::string& site = params.siteName;
     const bool defaultSite = site == kBaseSiteName;
 
+    // Held to the end of the run; taken only now, so that a dialog left open
+    // keeps nobody else out.
+    const ChangeLock lock;
+    if (!lock.Owned())
+        RefuseWhileAnotherChangeRuns(params);
+    RollBackInterruptedInstallation(params);
+
     CreateProductRegistryKey(params);
 
-    UninstallExistingSite(params);
+    JournalFile journal(site, params.installDir);
+    Transaction transaction(params, journal, defaultSite ? UninstallShareToken() : std::string());
 
-    Transaction transaction(params, defaultSite ? UninstallShareToken() : std::string());
+    UninstallExistingSite(params);
 
     CreateDirectoryStep installDirStep(transaction, params.installDir, false);
     WriteFilesFromLzmaStream packageFiles(transaction);

@@ -92,6 +92,7 @@ CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::st
         if (requireEmpty && !IsDirectoryEmpty(m_path))
             AcceptNonEmpty(params, m_path);
     } else {
+        transaction.WillChange(UninstallActionKind::Directory, m_path);
         if (!CreateDirectoryA(m_path.c_str(), nullptr))
             FailCreation(params, m_path, WinErrorMessage(GetLastError()));
         m_done = true;

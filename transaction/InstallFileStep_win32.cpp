@@ -20,6 +20,8 @@ InstallFileStep::InstallFileStep(Transaction& transaction, int resourceId, const
         ConfirmOverwrite(params, m_target);
     }
     ConsoleLine("Installing " + ToConsoleText(m_target));
+    if (!m_existed)
+        transaction.WillChange(FileDeleteKind(transaction, m_target), m_target);
     try {
         ExtractZlibResource(m_target, resourceId);
     } catch (...) {

@@ -223,6 +223,13 @@ std::string ReasonToRefuse(const UninstallAction& action, const InstallationScop
         return ReasonToRefuseKey(action.value, scope);
     case UninstallActionKind::FileAssociation:
         return ReasonToRefuseAssociation(action.value, scope);
+    case UninstallActionKind::PreviousFileAssociation: {
+        // What the extension named before is put back in the extension's own
+        // key: its text may be anything.
+        const size_t colon = action.value.find(':');
+        const size_t second = colon == std::string::npos ? colon : action.value.find(':', colon + 1);
+        return ReasonToRefuseAssociation(action.value.substr(0, second), scope);
+    }
     default:
         break;
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kOptionNames[] = {"unat", "result", "done", "tempCopy", "starterFile", "starterWaits"};
+const char* const kOptionNames[] = {"unat", "result", "done", "tempCopy", "starterFile", "starterWaits", "interrupted"};
 
 bool IsBlank(char c)
 {

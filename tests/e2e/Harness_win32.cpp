@@ -174,8 +174,12 @@ namespace {
 // Starts the command line with its output going to the two handles (which it
 // closes), in workDir when one is given, and returns the process handle.
 // Throws when it cannot start.
-HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, HANDLE err, DWORD flags = 0)
+HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, HANDLE err, DWORD flags = 0,
+                     HANDLE job = nullptr)
 {
+    // In the job before it can start anything of its own.
+    if (job)
+        flags |= CREATE_SUSPENDED;
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -200,6 +204,16 @@ HANDLE StartCaptured(std::string commandLine, const char* workDir, HANDLE out, H
         CloseHandle(err);
     if (!started)
         throw std::runtime_error("cannot start " + commandLine + ": error " + std::to_string(startError));
+    if (job) {
+        if (!AssignProcessToJobObject(job, pi.hProcess)) {
+            const DWORD error = GetLastError();
+            TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+            throw std::runtime_error("cannot put " + commandLine + " into its job: error " + std::to_string(error));
+        }
+        ResumeThread(pi.hThread);
+    }
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
@@ -260,7 +274,7 @@ void WatchLibrariesUntilExit(std::vector<std::string>& libraries)
 
 RunResult RunCaptured(const std::string& commandLine, const char* workDir,
                       const std::vector<std::pair<std::string, std::string>>& extraEnv,
-                      std::vector<std::string>* libraries = nullptr)
+                      std::vector<std::string>* libraries = nullptr, HANDLE job = nullptr)
 {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -273,7 +287,7 @@ RunResult RunCaptured(const std::string& commandLine, const char* workDir,
         SetEnvironmentVariableA(var.first.c_str(), var.second.c_str());
     HANDLE process = nullptr;
     try {
-        process = StartCaptured(commandLine, workDir, out, err, libraries ? DEBUG_ONLY_THIS_PROCESS : 0);
+        process = StartCaptured(commandLine, workDir, out, err, libraries ? DEBUG_ONLY_THIS_PROCESS : 0, job);
     } catch (...) {
         for (const auto& var : extraEnv)
             SetEnvironmentVariableA(var.first.c_str(), nullptr);
@@ -309,6 +323,22 @@ RunResult RunIn(const std::string& exe, const std::string& arguments, const std:
     return RunCaptured(QuotedCommand(exe, arguments), workDir.c_str(), extraEnv);
 }
 
+RunResult RunAsOneJob(const std::string& exe, const std::string& arguments, const std::string& jobName,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv)
+{
+    HANDLE job = CreateJobObjectA(nullptr, jobName.c_str());
+    if (!job)
+        throw std::runtime_error("cannot make the job " + jobName + ": error " + std::to_string(GetLastError()));
+    try {
+        RunResult result = RunCaptured(QuotedCommand(exe, arguments), nullptr, extraEnv, nullptr, job);
+        CloseHandle(job);
+        return result;
+    } catch (...) {
+        CloseHandle(job);
+        throw;
+    }
+}
+
 RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir)
 {
     return RunCaptured(commandLine, workDir.c_str(), {});
@@ -340,21 +370,39 @@ std::string LibraryList(const std::vector<std::string>& libraries)
 
 Background::Background(const std::string& exe, const std::string& arguments)
 {
+    Start(exe, arguments);
+}
+
+Background::Background(const std::string& exe, const std::string& arguments, const std::string& jobName)
+{
+    m_job = CreateJobObjectA(nullptr, jobName.c_str());
+    if (!m_job)
+        throw std::runtime_error("cannot make the job " + jobName + ": error " + std::to_string(GetLastError()));
+    Start(exe, arguments);
+}
+
+void Background::Start(const std::string& exe, const std::string& arguments)
+{
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     static unsigned counter = 0;
     m_outPath = std::string(temp) + "e2e-background-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++counter) + ".txt";
     HANDLE out = CreateCaptureFile(m_outPath);
-    m_process = StartCaptured(QuotedCommand(exe, arguments), nullptr, out, out);
+    m_process = StartCaptured(QuotedCommand(exe, arguments), nullptr, out, out, 0, m_job);
 }
 
 Background::~Background()
 {
     if (m_process) {
+        if (m_job)
+            TerminateJobObject(m_job, 1);
         TerminateProcess(m_process, 1);
+        WaitForSingleObject(m_process, 10000);
         CloseHandle(m_process);
     }
+    if (m_job)
+        CloseHandle(m_job);
     DeleteFileA(m_outPath.c_str());
 }
 

@@ -33,6 +33,12 @@ RunResult Run(const std::string& exe, const std::string& arguments,
               const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+// As Run, with the program and everything it starts in one job named
+// jobName, which a fault point of the test builds can end at once, as a
+// power cut ends every program (VANTREL_TEST_CUT_JOB). Returns when the
+// program has ended.
+RunResult RunAsOneJob(const std::string& exe, const std::string& arguments, const std::string& jobName,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 // As Run, with workDir as the child's current directory.
 RunResult RunIn(const std::string& exe, const std::string& arguments, const std::string& workDir,
                 const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
@@ -57,13 +63,19 @@ RunResult RunCommandLine(const std::string& commandLine, const std::string& work
 class Background {
 public:
     Background(const std::string& exe, const std::string& arguments);
+    // With the program and everything it starts in a job of that name, which
+    // ends whole with the object (unless Finish was called).
+    Background(const std::string& exe, const std::string& arguments, const std::string& jobName);
     ~Background();
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
     RunResult Finish();
 
 private:
+    void Start(const std::string& exe, const std::string& arguments);
+
     void* m_process = nullptr;
+    void* m_job = nullptr;
     std::string m_outPath;
 };
 
