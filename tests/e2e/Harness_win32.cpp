@@ -502,6 +502,22 @@ void WriteWholeFile(const std::string& path, const std::string& content)
     std::fclose(f);
 }
 
+std::string JournalPath(const std::string& site)
+{
+    char programFiles[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE);
+    return std::string(programFiles) + "\\Corvane\\Journal\\" + site + ".journal";
+}
+
+void RemoveJournal(const std::string& site)
+{
+    const std::string path = JournalPath(site);
+    DeleteFileA(path.c_str());
+    const std::string folder = path.substr(0, path.rfind('\\'));
+    if (RemoveDirectoryA(folder.c_str()))
+        RemoveDirectoryA(folder.substr(0, folder.rfind('\\')).c_str());
+}
+
 std::string ProgramsFolder()
 {
     char path[MAX_PATH] = {};

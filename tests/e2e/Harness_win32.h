@@ -90,6 +90,12 @@ bool DirExists(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 
+// The journal of a site's run (<Program Files>\Corvane\Journal\<site>.journal)
+// and the journal folders it leaves empty: what a run left on purpose
+// (-noRollback, a run cut off) goes with the rest of the test's site.
+std::string JournalPath(const std::string& site);
+void RemoveJournal(const std::string& site);
+
 // The current user's Start-menu Programs folder.
 std::string ProgramsFolder();
 

@@ -63,11 +63,6 @@ std::string MakersFolder()
     return SpecialFolder(CSIDL_PROGRAM_FILES) + "\\Corvane";
 }
 
-std::string JournalOf(const std::string& site)
-{
-    return MakersFolder() + "\\Journal\\" + site + ".journal";
-}
-
 std::string FaultyInstaller()
 {
     return e2e::BuildPath("VantrelFaultyInstaller.exe");
@@ -145,9 +140,7 @@ protected:
             e2e::DeleteRegTree(kProgIdKey);
         }
         e2e::RemoveTree(dir_);
-        DeleteFileA(JournalOf(site_).c_str());
-        RemoveDirectoryA((MakersFolder() + "\\Journal").c_str());
-        RemoveDirectoryA(MakersFolder().c_str());
+        e2e::RemoveJournal(site_);
     }
 
     e2e::Snapshot Machine() const
@@ -251,7 +244,7 @@ protected:
     // journal; the registered removal then leaves the machine as before.
     void InstallAgainAndRemove(const std::string& label, const RunResult& cut)
     {
-        const bool journalLeft = e2e::FileExists(JournalOf(site_));
+        const bool journalLeft = e2e::FileExists(e2e::JournalPath(site_));
         const RunResult again = Install(e2e::InstallerPath());
         EXPECT_EQ(0u, again.exitCode) << label << "\n--- cut run:\n" << cut.out << "--- run again:\n" << again.out;
         EXPECT_EQ(journalLeft, HasLine(again, "Rolling back the interrupted installation of " + site_))
@@ -307,7 +300,7 @@ TEST_F(Interruption, AnUpgradeCutOffAnywhereEndsWithTheNewReleaseInstalled)
     for (const std::string& point : points) {
         const RunResult cut = CutOff(FaultyInstaller(), InstallArguments(), point);
         EXPECT_EQ(kCutOff, cut.exitCode) << point << "\n" << cut.out;
-        const bool journalLeft = e2e::FileExists(JournalOf(site_));
+        const bool journalLeft = e2e::FileExists(e2e::JournalPath(site_));
         const RunResult again = Install(FaultyInstaller());
         ASSERT_EQ(0u, again.exitCode) << point << "\n--- cut run:\n" << cut.out << "--- run again:\n" << again.out;
         EXPECT_EQ(journalLeft, HasLine(again, "Rolling back the interrupted installation of " + site_)) << point;
@@ -349,7 +342,7 @@ TEST_F(Interruption, ARemovalCutOffAnywhereIsFinishedByRunningItAgain)
         } else {
             const std::string left = e2e::Differences(before_, Machine());
             if (!left.empty()) {
-                const std::string journal = e2e::ReadWholeFile(JournalOf(site_));
+                const std::string journal = e2e::ReadWholeFile(e2e::JournalPath(site_));
                 EXPECT_NE(std::string::npos, journal.find("delRegKey=" + kUninstallKey + "\\" + site_))
                     << point << "\n" << left;
                 const RunResult installed = Install(e2e::InstallerPath());
@@ -382,7 +375,7 @@ TEST_F(Interruption, ACutDuringARollbackOrTheRecoveryIsRecoveredByTheNextRun)
         const RunResult cut = CutOff(FaultyInstaller(), InstallArguments(), undo, failing);
         EXPECT_EQ(kCutOff, cut.exitCode) << undo << "\n" << cut.out;
         EXPECT_TRUE(HasLineStartingWith(cut, "Service ")) << cut.out;
-        EXPECT_TRUE(e2e::FileExists(JournalOf(site_))) << undo;
+        EXPECT_TRUE(e2e::FileExists(e2e::JournalPath(site_))) << undo;
         InstallAgainAndRemove(undo, cut);
     }
 
@@ -396,7 +389,7 @@ TEST_F(Interruption, ACutDuringARollbackOrTheRecoveryIsRecoveredByTheNextRun)
         const RunResult recovering = CutOff(FaultyInstaller(), InstallArguments(), point);
         EXPECT_EQ(kCutOff, recovering.exitCode) << point << "\n" << recovering.out;
         EXPECT_TRUE(HasLine(recovering, "Rolling back the interrupted installation of " + site_)) << recovering.out;
-        EXPECT_TRUE(e2e::FileExists(JournalOf(site_))) << point;
+        EXPECT_TRUE(e2e::FileExists(e2e::JournalPath(site_))) << point;
     }
     InstallAgainAndRemove("after two cut recoveries", first);
 }
@@ -478,14 +471,14 @@ TEST_F(Interruption, ADamagedJournalStopsTheRunWithALineAndChangesNothing)
         SCOPED_TRACE(c.label);
         CreateDirectoryA(MakersFolder().c_str(), nullptr);
         CreateDirectoryA((MakersFolder() + "\\Journal").c_str(), nullptr);
-        e2e::WriteWholeFile(JournalOf(site_), c.text);
+        e2e::WriteWholeFile(e2e::JournalPath(site_), c.text);
         const e2e::Snapshot before = Machine();
 
         const RunResult r = Install(e2e::InstallerPath());
         EXPECT_EQ(107u, r.exitCode) << r.out;
         EXPECT_TRUE(HasLine(r, "Rolling back the interrupted installation of " + site_)) << r.out;
         EXPECT_TRUE(HasLineStartingWith(r, "Loading uninstallation information failed: the journal of an "
-                                           "interrupted installation cannot be read: " + JournalOf(site_) + ": " +
+                                           "interrupted installation cannot be read: " + e2e::JournalPath(site_) + ": " +
                                            c.reason))
             << r.out;
         EXPECT_EQ("Rolling back the interrupted installation of " + site_ +
@@ -498,7 +491,7 @@ TEST_F(Interruption, ADamagedJournalStopsTheRunWithALineAndChangesNothing)
         EXPECT_EQ(12u, removal.exitCode) << removal.out;
         EXPECT_EQ("", e2e::Differences(before, Machine()));
     }
-    DeleteFileA(JournalOf(site_).c_str());
+    DeleteFileA(e2e::JournalPath(site_).c_str());
     const RunResult removed = RemoveRegistered();
     EXPECT_EQ(0u, removed.exitCode) << removed.out;
 }

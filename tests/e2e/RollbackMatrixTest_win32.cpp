@@ -162,6 +162,7 @@ protected:
             DeleteSecuredKey(kProgIdSubkey);
         }
         e2e::RemoveTree(site.dir);
+        e2e::RemoveJournal(site.name);
     }
 
     static e2e::Snapshot Machine(const Site& site)

@@ -109,6 +109,7 @@ protected:
     static void Cleanup(const Site& site)
     {
         e2e::DeleteRegTree(kUninstallKey + "\\" + site.name);
+        e2e::RemoveJournal(site.name);
         e2e::RemoveTree(site.startMenu);
         e2e::RemoveTree(AdminToolsFolder() + "\\" + site.name + " Control Panel.lnk");
         DeleteServicesUnder(site.dir);
