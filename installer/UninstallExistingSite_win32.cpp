@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -87,6 +88,22 @@ std::unique_ptr<HeldTemporaryCopy> WriteTemporaryUninstaller()
     }
 }
 
+// Runs an uninstaller; the failure text of its run, or nothing when it
+// ended with 0.
+std::string RemovalFailure(const std::function<unsigned long()>& run)
+{
+    std::string error;
+    unsigned long result = static_cast<unsigned long>(-1);
+    try {
+        result = run();
+    } catch (const InstallError& e) {
+        error = "Launching uninstaller failed: " + std::string(e.what());
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return UninstallFailureText(error, result);
+}
+
 // Steps 6 to 9 of a failed removal: the question, -force, or exit 107.
 void HandleUninstallFailure(const InstallParams& params, const std::string& failure)
 {
@@ -122,9 +139,8 @@ void UninstallExistingSite(const InstallParams& params)
 
     ConsoleLine(ToConsoleText("Uninstalling the existing " + site + " " + version + " installation"));
 
-    std::string error;
-    unsigned long result = static_cast<unsigned long>(-1);
-    try {
+    const std::string failure = RemovalFailure([&] {
+        unsigned long result;
         if (UsesRegisteredUninstaller(version)) {
             ConsoleLine("");
             result = RunUninstallerAndWait(uninstallString);
@@ -137,14 +153,10 @@ void UninstallExistingSite(const InstallParams& params)
             result = RunUninstallerAndWait(TemporaryUninstallerCommandLine(copy->path(), site));
             ConsoleLine("");
         }
-    } catch (const InstallError& e) {
-        error = "Launching uninstaller failed: " + std::string(e.what());
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (error.empty() && result == 0)
-        return;
-    HandleUninstallFailure(params, UninstallFailureText(error, result));
+        return result;
+    });
+    if (!failure.empty())
+        HandleUninstallFailure(params, failure);
 }
 
 void RollBackInterruptedInstallation(const InstallParams& params)
@@ -154,24 +166,17 @@ void RollBackInterruptedInstallation(const InstallParams& params)
         return;
     ConsoleLine(ToConsoleText("Rolling back the interrupted installation of " + site));
 
-    std::string error;
-    unsigned long result = static_cast<unsigned long>(-1);
-    try {
+    const std::string reason = RemovalFailure([&] {
         // The site's own uninstaller may be half written or gone: the
         // carried one does it.
         const std::unique_ptr<HeldTemporaryCopy> copy = WriteTemporaryUninstaller();
-        result = RunUninstallerAndWait(InterruptedRollbackCommandLine(copy->path(), site));
-    } catch (const InstallError& e) {
-        error = "Launching uninstaller failed: " + std::string(e.what());
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (error.empty() && result == 0)
+        return RunUninstallerAndWait(InterruptedRollbackCommandLine(copy->path(), site));
+    });
+    if (reason.empty())
         return;
     // Nothing can be installed over it: a journal left in place is rolled
     // back by the next run, once the cause is gone.
-    const std::string failure =
-        "Rolling back the interrupted installation of " + site + " failed: " + UninstallFailureText(error, result);
+    const std::string failure = "Rolling back the interrupted installation of " + site + " failed: " + reason;
     if (params.interactive)
         ShowMessageBox(failure + ".", "Rollback Failed", MessageBoxStyle::IconError);
     ConsoleLine(ToConsoleText(failure) + ", aborting");

@@ -518,6 +518,23 @@ void RemoveJournal(const std::string& site)
         RemoveDirectoryA(folder.substr(0, folder.rfind('\\')).c_str());
 }
 
+void RemoveSite(const std::string& site, const std::string& installDir)
+{
+    const std::string machine = "HKEY_LOCAL_MACHINE\\SOFTWARE\\";
+    DeleteRegTree(machine + "Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + site);
+    RemoveTree(ProgramsFolder() + "\\Corvane " + site);
+    char adminTools[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, adminTools, CSIDL_COMMON_ADMINTOOLS, FALSE);
+    RemoveTree(std::string(adminTools) + "\\" + site + " Control Panel.lnk");
+    if (site == "Vantrel") {
+        DeleteRegTree(machine + "Classes\\.vrs");
+        DeleteRegTree(machine + "Classes\\Corvane.Vantrel.4.10.Settings");
+    }
+    RemoveJournal(site);
+    if (!installDir.empty())
+        RemoveTree(installDir);
+}
+
 std::string ProgramsFolder()
 {
     char path[MAX_PATH] = {};

@@ -96,6 +96,12 @@ void WriteWholeFile(const std::string& path, const std::string& content);
 std::string JournalPath(const std::string& site);
 void RemoveJournal(const std::string& site);
 
+// What an installation of the site leaves that a test removes itself, when
+// there is no uninstaller to run or a run failed: the site's Uninstall entry,
+// Start-menu folder and Administrative Tools shortcut, the default site's
+// association, the journal, and the install folder (when given).
+void RemoveSite(const std::string& site, const std::string& installDir);
+
 // The current user's Start-menu Programs folder.
 std::string ProgramsFolder();
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,8 +121,6 @@ protected:
         Cleanup();
         site_ = folder.compare(0, 8, "Vantrel-") == 0 ? folder : "Vantrel";
         dir_ = root_ + "\\" + folder;
-        startMenu_ = e2e::ProgramsFolder() + "\\Corvane " + site_;
-        adminShortcut_ = SpecialFolder(CSIDL_COMMON_ADMINTOOLS) + "\\" + site_ + " Control Panel.lnk";
         Cleanup();
     }
 
@@ -130,17 +129,9 @@ protected:
     {
         if (site_.empty())
             return;
-        e2e::DeleteRegTree(kUninstallKey + "\\" + site_);
-        e2e::RemoveTree(startMenu_);
-        e2e::RemoveTree(adminShortcut_);
         DeleteServicesUnder(root_);
         DeleteCfgManipClassKey();
-        if (site_ == "Vantrel") {
-            e2e::DeleteRegTree(kExtensionKey);
-            e2e::DeleteRegTree(kProgIdKey);
-        }
-        e2e::RemoveTree(dir_);
-        e2e::RemoveJournal(site_);
+        e2e::RemoveSite(site_, dir_);
     }
 
     e2e::Snapshot Machine() const
@@ -258,7 +249,7 @@ protected:
         Cleanup();
     }
 
-    std::string root_, site_, dir_, startMenu_, adminShortcut_;
+    std::string root_, site_, dir_;
     std::vector<std::string> pendingBefore_;
     e2e::Snapshot before_, clean_;
 };
@@ -407,11 +398,18 @@ TEST_F(Interruption, ASecondRunWhileAnotherChangesTheMachineEndsWith1618)
     DeleteFileA(marker.c_str());
     const std::string job = "VantrelE2E-hang-" + std::to_string(GetCurrentProcessId());
     SetEnvironmentVariableA("VANTREL_TEST_HANG_MARKER", marker.c_str());
-    {
-        SetEnvironmentVariableA("VANTREL_TEST_FAULT", ("hang@line=Installing " + dir_ + "\\readme.txt").c_str());
-        e2e::Background first(FaultyInstaller(), InstallArguments(), job);
+    // The program run as a job that waits at the point until the object
+    // ends the job.
+    const auto hanging = [&](const std::string& exe, const std::string& arguments, const std::string& point) {
+        DeleteFileA(marker.c_str());
+        SetEnvironmentVariableA("VANTREL_TEST_FAULT", ("hang@" + point).c_str());
+        auto run = std::make_unique<e2e::Background>(exe, arguments, job);
         SetEnvironmentVariableA("VANTREL_TEST_FAULT", nullptr);
-        ASSERT_FALSE(WaitForFile(marker, 60000).empty()) << "the first installation did not get to its file";
+        EXPECT_FALSE(WaitForFile(marker, 60000).empty()) << "the run did not get to " << point;
+        return run;
+    };
+    {
+        const auto first = hanging(FaultyInstaller(), InstallArguments(), "line=Installing " + dir_ + "\\readme.txt");
         const e2e::Snapshot during = Machine();
         const RunResult second = Install(e2e::InstallerPath());
         EXPECT_EQ(1618u, second.exitCode) << second.out;
@@ -422,7 +420,6 @@ TEST_F(Interruption, ASecondRunWhileAnotherChangesTheMachineEndsWith1618)
         EXPECT_TRUE(HasLine(removal, kRefused)) << removal.out;
         EXPECT_EQ("", e2e::Differences(during, Machine()));
     }  // the first run ends here, cut off
-    DeleteFileA(marker.c_str());
     InstallAgainAndRemove("installation cut off after refusing two", RunResult());
 
     // The test build's installation, whose uninstaller is the test build too.
@@ -430,10 +427,7 @@ TEST_F(Interruption, ASecondRunWhileAnotherChangesTheMachineEndsWith1618)
     std::string program, arguments;
     RegisteredRemoval(program, arguments);
     {
-        SetEnvironmentVariableA("VANTREL_TEST_FAULT", ("hang@line=Removing " + dir_ + "\\readme.txt").c_str());
-        e2e::Background removal(program, arguments + " -unat", job);
-        SetEnvironmentVariableA("VANTREL_TEST_FAULT", nullptr);
-        ASSERT_FALSE(WaitForFile(marker, 60000).empty()) << "the removal did not get to its file";
+        const auto removal = hanging(program, arguments + " -unat", "line=Removing " + dir_ + "\\readme.txt");
         const e2e::Snapshot during = Machine();
         const RunResult installation = Install(e2e::InstallerPath());
         EXPECT_EQ(1618u, installation.exitCode) << installation.out;

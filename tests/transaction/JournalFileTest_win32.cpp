@@ -2,6 +2,7 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
+#include "tests/support/FileContents_win32.h"
 
 #include <windows.h>
 #include <sddl.h>
@@ -16,21 +17,6 @@ namespace {
 using K = UninstallActionKind;
 
 const char kSite[] = "Vantrel-JournalTest";
-
-std::string Contents(const std::string& path)
-{
-    std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
 
 std::string FolderAccessList(const std::string& folder)
 {
@@ -73,7 +59,7 @@ TEST_F(JournalFileTest, WrittenThroughHeldWhileItsRunLivesAndGoneWhenCommitted)
         for (const UninstallAction& change : changes)
             journal.Write(change);
         EXPECT_EQ(JournalBeginning(kSite, "C:\\V") + JournalStatement(changes[0]) + JournalStatement(changes[1]),
-                  Contents(JournalPath(kSite)));
+                  FileContents(JournalPath(kSite)));
         EXPECT_TRUE(JournalExists(kSite));
         EXPECT_EQ(LeftJournal::InUse, ReadLeftJournal(kSite, read, why));
         // A second run of the site cannot begin a journal over it.
