@@ -17,9 +17,11 @@ std::string Line(const std::string& name, const std::string& value)
 
 const char kJournalFirstLine[] = "Corvane Vantrel journal 1";
 
-std::string JournalBeginning(const std::string& site, const std::string& installDir)
+std::string JournalBeginning(const std::string& site, const std::string& installDir,
+                             const std::string& programsFolder)
 {
-    return std::string(kJournalFirstLine) + "\r\n" + Line("site", site) + Line("installDir", installDir);
+    return std::string(kJournalFirstLine) + "\r\n" + Line("site", site) + Line("installDir", installDir) +
+           Line("programsFolder", programsFolder);
 }
 
 std::string JournalStatement(const UninstallAction& undo)

@@ -10,11 +10,14 @@
 //   Corvane Vantrel journal 1
 //   site=Vantrel-Lab
 //   installDir=C:\Program Files\Vantrel-Lab
+//   programsFolder=C:\Users\admin\AppData\Roaming\Microsoft\Windows\Start Menu\Programs
 //   delDir=C:\Program Files\Vantrel-Lab
 //   delFile=C:\Program Files\Vantrel-Lab\Vantrel.exe
 //   ...
 //
-// After the first line and the run's site and install directory, each
+// After the first line, the run's site, install directory and Start-menu
+// Programs folder (the account's that ran it, which need not be the
+// account's that rolls it back), each
 // statement is the undo of one change, in the order the changes were made,
 // named as the uninstall record names its tokens (context/UninstallRecord.h):
 // removing what the run made (a directory or file that was not there, a
@@ -39,6 +42,7 @@
 struct RunJournal {
     std::string site;
     std::string installDir;
+    std::string programsFolder;  // may be empty
     std::vector<UninstallAction> changes;  // the undo of each change, oldest first
     bool committed = false;                // the changes stay; nothing is undone
 };
@@ -48,7 +52,8 @@ struct RunJournal {
 extern const char kJournalFirstLine[];
 
 // The first lines of a run's journal.
-std::string JournalBeginning(const std::string& site, const std::string& installDir);
+std::string JournalBeginning(const std::string& site, const std::string& installDir,
+                             const std::string& programsFolder);
 
 // The last line of a run that has committed.
 std::string JournalCommitted();

@@ -91,7 +91,7 @@ JournalFile::JournalFile(const std::string& site, const std::string& installDir,
         Fail("Starting the journal " + m_path + ": CreateFile()", GetLastError());
     m_file = file;
     try {
-        Append(JournalBeginning(site, installDir));
+        Append(JournalBeginning(site, installDir, GetProgramsFolder()));
     } catch (...) {
         Remove();
         throw;

@@ -15,10 +15,23 @@ const UninstallActionKind kUndoKinds[] = {
     UninstallActionKind::PreviousFileAssociation,
 };
 
+// The run's own lines, in this order, after the first.
+struct HeaderLine {
+    const char* name;
+    std::string RunJournal::*field;
+    const char* what;
+};
+const HeaderLine kHeader[] = {
+    {"site", &RunJournal::site, "site"},
+    {"installDir", &RunJournal::installDir, "install directory"},
+    {"programsFolder", &RunJournal::programsFolder, "Start-menu Programs folder"},
+};
+const size_t kHeaderLines = 1 + sizeof kHeader / sizeof kHeader[0];
+
 bool SplitStatement(const std::string& line, std::string& name, std::string& value)
 {
     const size_t equals = line.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == line.size())
+    if (equals == std::string::npos || equals == 0)
         return false;
     name = line.substr(0, equals);
     value = line.substr(equals + 1);
@@ -59,7 +72,7 @@ bool ReadLines(const std::string& text, RunJournal& journal, std::string& why)
             why = where + " follows the end of a committed run";
             return false;
         }
-        if (line == "committed" && i > 2) {
+        if (line == "committed" && i >= kHeaderLines) {
             journal.committed = true;
             continue;
         }
@@ -67,14 +80,18 @@ bool ReadLines(const std::string& text, RunJournal& journal, std::string& why)
             why = where + " is no statement";
             return false;
         }
-        // The run's site and install directory come first, in this order.
-        if (i == 1 || i == 2) {
-            if (name != (i == 1 ? "site" : "installDir")) {
-                why = where + " should name the run's " + (i == 1 ? "site" : "install directory");
+        if (i < kHeaderLines) {
+            const HeaderLine& header = kHeader[i - 1];
+            if (name != header.name) {
+                why = where + " should name the run's " + header.what;
                 return false;
             }
-            (i == 1 ? journal.site : journal.installDir) = value;
+            journal.*header.field = value;
             continue;
+        }
+        if (value.empty()) {
+            why = where + " is no statement";
+            return false;
         }
         bool known = false;
         for (UninstallActionKind kind : kUndoKinds) {

@@ -159,12 +159,17 @@ void Box(const Options& options, const std::string& text, const char* caption, U
         MessageBoxA(nullptr, text.c_str(), caption, style);
 }
 
-InstallationScope ScopeOf(const std::string& site, const std::string& installDir)
+// The Programs folder of the account that ran an interrupted installation
+// counts too: the journal, which names it, only administrators can write.
+InstallationScope ScopeOf(const std::string& site, const std::string& installDir,
+                          const std::string& runsProgramsFolder = std::string())
 {
     InstallationScope scope;
     scope.site = site;
     scope.installDir = installDir;
     scope.programsFolders = {GetProgramsFolder(), GetCommonProgramsFolder()};
+    if (!runsProgramsFolder.empty())
+        scope.programsFolders.push_back(runsProgramsFolder);
     scope.adminToolsFolder = GetCommonAdminToolsFolder();
     return scope;
 }
@@ -221,7 +226,7 @@ int RollBackInterrupted(const std::string& site, WindowsUninstallSystem& system)
         return UninstallSucceeded;
     }
     UninstallPlan plan = PlanRollback(journal, SiteKeyPath(site));
-    plan.scope = ScopeOf(site, journal.installDir);
+    plan.scope = ScopeOf(site, journal.installDir, journal.programsFolder);
     AddJournalFile(plan, site);
     const int result = RunUninstallation(plan, system, Report);
     ConsoleLine(ToConsoleText("Rolling back the interrupted installation of " + site +
@@ -251,7 +256,7 @@ int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallS
     if (interrupted) {
         ConsoleLine(ToConsoleText("Rolling back the interrupted installation of " + site));
         AddInterruptedRun(plan, journal);
-        plan.interruptedScope = ScopeOf(site, journal.installDir);
+        plan.interruptedScope = ScopeOf(site, journal.installDir, journal.programsFolder);
     }
     const int result = RunUninstallation(plan, system, Report);
     if (result == UninstallSucceeded) {

@@ -385,6 +385,33 @@ TEST_F(Interruption, ACutDuringARollbackOrTheRecoveryIsRecoveredByTheNextRun)
     InstallAgainAndRemove("after two cut recoveries", first);
 }
 
+// The default site cut off after it replaced another program's association
+// of ".vrs": the run again puts that association back before it installs
+// (and so replaces it again, saying so), and the registered removal then
+// leaves the machine as a removal does.
+TEST_F(Interruption, TheAssociationAnInterruptedRunReplacedIsPutBack)
+{
+    UseSite("Corvane Vantrel");
+    e2e::WriteRegString(kExtensionKey, "", "OtherEditor.Document");
+    const RunResult cut = CutOff(FaultyInstaller(), InstallArguments(), "line:Registering service ");
+    ASSERT_EQ(kCutOff, cut.exitCode) << cut.out;
+    std::string named;
+    ASSERT_TRUE(e2e::ReadRegString(kExtensionKey, "", named));
+    EXPECT_EQ("Corvane.Vantrel.4.10.Settings", named);
+
+    const RunResult again = Install(e2e::InstallerPath());
+    EXPECT_EQ(0u, again.exitCode) << again.out;
+    EXPECT_TRUE(HasLine(again, "Putting back file association for extension '.vrs' with OtherEditor.Document"))
+        << again.out;
+    EXPECT_TRUE(HasLine(again, "Warning: Replacing file association for extension '.vrs' currently associated with "
+                               "OtherEditor.Document"))
+        << again.out;
+    const RunResult removed = RemoveRegistered();
+    EXPECT_EQ(0u, removed.exitCode) << removed.out;
+    EXPECT_TRUE(e2e::WaitUntilGone(dir_, 10000));
+    EXPECT_FALSE(e2e::RegKeyExists(kProgIdKey));
+}
+
 // One change at a time: while an installation of the site changes the
 // machine, a second one and a removal of another site end at once with 1618
 // and change nothing; so does an installation while a removal runs. The
@@ -448,14 +475,15 @@ TEST_F(Interruption, ASecondRunWhileAnotherChangesTheMachineEndsWith1618)
 // way; the journal stays as it is.
 TEST_F(Interruption, ADamagedJournalStopsTheRunWithALineAndChangesNothing)
 {
-    const std::string lead = "Corvane Vantrel journal 1\r\nsite=Vantrel-Cut\r\ninstallDir=" + dir_ + "\r\n";
+    const std::string lead =
+        "Corvane Vantrel journal 1\r\nsite=Vantrel-Cut\r\ninstallDir=" + dir_ + "\r\nprogramsFolder=\r\n";
     const struct {
         const char* label;
         std::string text;
         const char* reason;  // what the uninstaller's line says
     } cases[] = {
         {"garbage", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", "it is not a journal of this installer"},
-        {"an unknown statement", lead + "delTree=C:\\\r\n", "line 4: unknown statement 'delTree'"},
+        {"an unknown statement", lead + "delTree=C:\\\r\n", "line 5: unknown statement 'delTree'"},
         {"another site's journal", "Corvane Vantrel journal 1\r\nsite=Vantrel-Other\r\ninstallDir=C:\\x\r\n",
          "it is the journal of Vantrel-Other"},
     };

@@ -2,6 +2,7 @@
 
 #include "RiRavLib/Exceptions.h"
 #include "RiRavLib/Path.h"
+#include "context/ShellFolders.h"
 #include "tests/support/FileContents_win32.h"
 
 #include <windows.h>
@@ -58,7 +59,7 @@ TEST_F(JournalFileTest, WrittenThroughHeldWhileItsRunLivesAndGoneWhenCommitted)
         JournalFile journal(kSite, "C:\\V");
         for (const UninstallAction& change : changes)
             journal.Write(change);
-        EXPECT_EQ(JournalBeginning(kSite, "C:\\V") + JournalStatement(changes[0]) + JournalStatement(changes[1]),
+        EXPECT_EQ(JournalBeginning(kSite, "C:\\V", GetProgramsFolder()) + JournalStatement(changes[0]) + JournalStatement(changes[1]),
                   FileContents(JournalPath(kSite)));
         EXPECT_TRUE(JournalExists(kSite));
         EXPECT_EQ(LeftJournal::InUse, ReadLeftJournal(kSite, read, why));
@@ -112,7 +113,7 @@ TEST_F(JournalFileTest, ALeftJournalIsReadAsItStands)
         LeftJournal expected;
     } cases[] = {
         {"cut off in its first line", "Corvane Vantrel jour", LeftJournal::Found},
-        {"damaged", "Corvane Vantrel journal 1\r\nsite=Vantrel-JournalTest\r\ninstallDir=C:\\V\r\nrmdir C:\\\r\n",
+        {"damaged", "Corvane Vantrel journal 1\r\nsite=Vantrel-JournalTest\r\ninstallDir=C:\\V\r\nprogramsFolder=\r\nrmdir C:\\\r\n",
          LeftJournal::Unreadable},
         {"another site's", "Corvane Vantrel journal 1\r\nsite=Vantrel-Else\r\ninstallDir=C:\\V\r\n",
          LeftJournal::Unreadable},

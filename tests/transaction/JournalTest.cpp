@@ -23,7 +23,7 @@ const std::vector<UninstallAction> kChanges = {
 
 std::string Written(size_t changes)
 {
-    std::string text = JournalBeginning("Vantrel-R&D's Lab", R"(C:\Program Files\Vantrel-Lab)");
+    std::string text = JournalBeginning("Vantrel-R&D's Lab", R"(C:\Program Files\Vantrel-Lab)", R"(C:\Menu)");
     for (size_t i = 0; i < changes; ++i)
         text += JournalStatement(kChanges[i]);
     return text;
@@ -36,6 +36,7 @@ TEST(Journal, ReadsBackWhatWasWrittenWithValuesAsTheyStand)
     ASSERT_TRUE(ReadJournal(Written(kChanges.size()), journal, why)) << why;
     EXPECT_EQ(journal.site, "Vantrel-R&D's Lab");
     EXPECT_EQ(journal.installDir, R"(C:\Program Files\Vantrel-Lab)");
+    EXPECT_EQ(journal.programsFolder, R"(C:\Menu)");
     EXPECT_EQ(journal.changes, kChanges);
     EXPECT_FALSE(journal.committed);
 
@@ -55,7 +56,7 @@ TEST(Journal, AStatementCutOffWhileWrittenIsDropped)
         RunJournal journal;
         std::string why;
         ASSERT_TRUE(ReadJournal(whole.substr(0, cut), journal, why)) << cut << ": " << why;
-        const size_t statements = complete > 3 ? complete - 3 : 0;
+        const size_t statements = complete > 4 ? complete - 4 : 0;
         ASSERT_EQ(journal.changes.size(), statements) << cut;
         EXPECT_EQ(journal.changes, std::vector<UninstallAction>(kChanges.begin(), kChanges.begin() + statements));
     }
@@ -94,7 +95,7 @@ TEST(Journal, AValueALineCannotHoldIsRefusedWhenWritten)
 {
     EXPECT_THROW(JournalStatement({K::File, "C:\\V\\a\r\nsite=x"}), InstallError);
     EXPECT_THROW(JournalStatement({K::File, std::string("C:\\V\\a\0b", 8)}), InstallError);
-    EXPECT_THROW(JournalBeginning("Vantrel", "C:\\V\n"), InstallError);
+    EXPECT_THROW(JournalBeginning("Vantrel", "C:\\V\n", ""), InstallError);
 }
 
 }  // namespace
