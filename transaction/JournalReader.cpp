@@ -76,7 +76,8 @@ bool ReadLines(const std::string& text, RunJournal& journal, std::string& why)
             journal.committed = true;
             continue;
         }
-        if (line.find('\0') != std::string::npos || !SplitStatement(line, name, value)) {
+        // A run writes no line break and no NUL into a value.
+        if (line.find_first_of(std::string("\r\0", 2)) != std::string::npos || !SplitStatement(line, name, value)) {
             why = where + " is no statement";
             return false;
         }

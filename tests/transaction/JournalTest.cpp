@@ -78,6 +78,7 @@ TEST(Journal, ADamagedJournalIsNotReadAtAll)
         {"a statement without its value", good + "delFile=\r\n"},
         {"no statement at all", good + "just text\r\n"},
         {"a NUL in a line", good + std::string("delFile=C:\\V\0x\r\n", 16)},
+        {"a line break inside a value", good + "delFile=C:\\V\rx\r\n"},
         {"the install directory before the site", "Corvane Vantrel journal 1\r\ninstallDir=C:\\V\r\nsite=Vantrel\r\n"},
         {"a record's note", good + "rstFileAssoc=.vrs:Corvane.Vantrel.4.10.Settings\r\n"},
         {"a statement after the commit", good + JournalCommitted() + "delFile=C:\\V\\x\r\n"},
