@@ -75,6 +75,25 @@ public:
         }
     }
 
+    void Judge(const UninstallSystem::Outcome& outcome, const std::string& action)
+    {
+        switch (outcome.removal) {
+        case UninstallSystem::Removal::Removed:
+        case UninstallSystem::Removal::Missing:
+            return;
+        case UninstallSystem::Removal::AtReboot:
+            m_report(action + ": in use, scheduled for deletion on reboot");
+            return;
+        case UninstallSystem::Removal::Deferred:
+            m_report(action + ": once the uninstaller that started this one has ended");
+            return;
+        case UninstallSystem::Removal::Failed:
+            m_report(action + " failed: " + outcome.reason);
+            m_failed = true;
+            return;
+        }
+    }
+
     void DeleteKey(const std::string& path)
     {
         m_report("Removing registry key " + path);
@@ -160,27 +179,6 @@ private:
         Judge((m_system.*unregister)(path), std::string("Unregistering ") + what + " " + path);
     }
 
-public:
-    void Judge(const UninstallSystem::Outcome& outcome, const std::string& action)
-    {
-        switch (outcome.removal) {
-        case UninstallSystem::Removal::Removed:
-        case UninstallSystem::Removal::Missing:
-            return;
-        case UninstallSystem::Removal::AtReboot:
-            m_report(action + ": in use, scheduled for deletion on reboot");
-            return;
-        case UninstallSystem::Removal::Deferred:
-            m_report(action + ": once the uninstaller that started this one has ended");
-            return;
-        case UninstallSystem::Removal::Failed:
-            m_report(action + " failed: " + outcome.reason);
-            m_failed = true;
-            return;
-        }
-    }
-
-private:
     UninstallSystem& m_system;
     const std::function<void(const std::string&)>& m_report;
     bool m_failed = false;
