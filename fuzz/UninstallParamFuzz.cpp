@@ -195,8 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (system.log[i] == "key " + entry)
             entryAt = i;
     if (result == UninstallSucceeded) {
-        // The entry goes last, and nothing after it.
-        FUZZ_CHECK(entryAt + 1 == system.log.size());
+        // The entry goes last, and nothing after it; a plan without one
+        // removes none.
+        if (entry.empty())
+            FUZZ_CHECK(entryAt == system.log.size());
+        else
+            FUZZ_CHECK(entryAt + 1 == system.log.size());
     } else {
         FUZZ_CHECK(failed);
     }

@@ -265,6 +265,24 @@ TEST(Uninstallation, WhatIsLeftAfterTheEntryStaysInTheJournal)
     EXPECT_EQ(machine.files, (std::set<std::string>{R"(C:\V\uninst.exe)", kJournal}));
 }
 
+// A plan without an entry (the rollback of a run that never wrote one)
+// removes none, and nothing stands in for it.
+TEST(Uninstallation, APlanWithoutAnEntryRemovesNone)
+{
+    FakeSystem machine = InstalledMachine();
+    std::vector<UninstallAction> record = DefaultSiteRecord();
+    record.pop_back();
+    UninstallPlan plan = PlanUninstallation(record, "");
+    plan.scope.site = "Vantrel";
+    plan.scope.installDir = R"(C:\V)";
+    plan.scope.programsFolders = {R"(C:\Menu)"};
+    std::vector<std::string> lines;
+    EXPECT_EQ(RunUninstallation(plan, machine, [&](const std::string& line) { lines.push_back(line); }),
+              UninstallSucceeded);
+    EXPECT_TRUE(machine.keys.count(kEntry));
+    EXPECT_EQ(machine.log.back(), "rmdir C:\\V");
+}
+
 // An altered string: what lies outside the installation is refused with a
 // line naming it, counts as a failure and keeps the entry; the rest goes.
 TEST(Uninstallation, RefusesWhatNoInstallationRecordsAndKeepsTheEntry)
