@@ -29,6 +29,11 @@ constexpr int ExitHelp = 200;
 constexpr int ExitCommandLineError = 201;
 constexpr int ExitDialogClosed = 202;
 
+// Both programs: another installation or removal changes the machine
+// (context/ChangeLock.h); nothing was changed. The number deployment tools
+// already read as "another installation is in progress, retry later".
+constexpr int ExitAnotherChangeRunning = 1618;
+
 // The uninstaller ("uninst.exe"). Any other non-zero code counts as a failure
 // for whoever ran it.
 constexpr int UninstallSucceeded = 0;

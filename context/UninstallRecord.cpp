@@ -16,6 +16,7 @@ const char* UninstallTokenName(UninstallActionKind kind)
     case UninstallActionKind::FileAssociation: return "rstFileAssoc";
     case UninstallActionKind::Service: return "unregSvc";
     case UninstallActionKind::ComServer: return "unregSvr";
+    case UninstallActionKind::PreviousFileAssociation: return "putBackFileAssoc";
     }
     return "";
 }

@@ -26,6 +26,10 @@ enum class UninstallActionKind {
     FileAssociation,  // -rstFileAssoc=<.ext>:<ProgID>
     Service,          // -unregSvc=<executable>
     ComServer,        // -unregSvr=<DLL>
+    // Never in the record: the journal's undo of an association that the
+    // run is about to write, which puts back what the extension named before
+    // (transaction/Journal.h).
+    PreviousFileAssociation,  // putBackFileAssoc=<.ext>:<ProgID>:<what .ext named before, or nothing>
 };
 
 struct UninstallAction {

@@ -8,6 +8,8 @@
 
 namespace {
 
+// The record's kinds: the journal's own undo of an association is never read
+// from a record.
 const UninstallActionKind kAllKinds[] = {
     UninstallActionKind::ShareResources,    UninstallActionKind::Directory,
     UninstallActionKind::File,        UninstallActionKind::MainFile,

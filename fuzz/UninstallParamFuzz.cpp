@@ -95,6 +95,11 @@ public:
         }
         return false;
     }
+    Outcome PutBackDefaultValue(const std::string& path, const std::string&) override { return Change("key " + path); }
+    Outcome WriteJournal(const std::string&, const std::string&, const std::vector<UninstallAction>&) override
+    {
+        return Change("journal");
+    }
 
     std::string defaultValue;
     std::uint8_t machine = 0;
@@ -246,8 +251,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (system.log[i] == "key " + entry)
             entryAt = i;
     if (result == UninstallSucceeded) {
-        // The entry goes last, and nothing after it.
-        FUZZ_CHECK(entryAt + 1 == system.log.size());
+        // The entry goes last, and nothing after it; a plan without one
+        // removes none.
+        if (entry.empty())
+            FUZZ_CHECK(entryAt == system.log.size());
+        else
+            FUZZ_CHECK(entryAt + 1 == system.log.size());
     } else {
         FUZZ_CHECK(failed);
     }

@@ -149,6 +149,17 @@ def main(root):
                 b' "-delDir=C:\\Program Files\\Vantrel\\logs" "-delFile=C:\\Program Files\\Vantrel\\logs\\bait.txt"'
                 b' "-delFile=C:\\Program Files\\Vantrel\\readme.txt"'),
         },
+        "journal": {
+            "run": (b"Corvane Vantrel journal 1\r\nsite=Vantrel-Lab\r\ninstallDir=C:\\Program Files\\Vantrel-Lab\r\n"
+                    b"programsFolder=C:\\Menu\r\ndelDir=C:\\Program Files\\Vantrel-Lab\r\n"
+                    b"delMainFile=C:\\Program Files\\Vantrel-Lab\\Vantrel.exe\r\n"
+                    b"putBackFileAssoc=.vrs:Corvane.Vantrel.4.10.Settings:txtfile\r\n"
+                    b"unregSvc=C:\\Program Files\\Vantrel-Lab\\Vantrel.exe\r\n"
+                    b"delRegKey=HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel-Lab\r\n"),
+            "committed": (b"Corvane Vantrel journal 1\r\nsite=Vantrel\r\ninstallDir=C:\\V\r\nprogramsFolder=\r\n"
+                          b"delFile=C:\\V\\a.txt\r\ncommitted\r\n"),
+            "torn": b"Corvane Vantrel journal 1\r\nsite=Vantrel\r\ninstallDir=C:\\V\r\nprogramsFolder=\r\ndelFile=C:\\V",
+        },
     }
     for target, files in seeds.items():
         folder = os.path.join(root, target)

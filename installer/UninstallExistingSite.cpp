@@ -36,3 +36,8 @@ std::string TemporaryUninstallerCommandLine(const std::string& uninstallerPath, 
 {
     return "\"" + uninstallerPath + "\" \"" + siteName + "\"";
 }
+
+std::string InterruptedRollbackCommandLine(const std::string& uninstallerPath, const std::string& siteName)
+{
+    return TemporaryUninstallerCommandLine(uninstallerPath, siteName) + " -interrupted";
+}

@@ -8,6 +8,11 @@
 // directory and run for the site instead. A failed removal is reported; the
 // user may go on (interactive: the question; unattended: -force), otherwise
 // the run ends with exit code 107.
+//
+// An installation of the site that was cut off part-way is rolled back first,
+// from the journal it left (transaction/Journal.h), by the same uninstaller:
+// a fresh copy of the carried one, which undoes what the journal names
+// within the uninstaller's rules of what an installation can have made.
 #pragma once
 
 #include <string>
@@ -29,6 +34,18 @@ std::string TemporaryUninstallerName(unsigned long randomValue);
 
 // How the temporary copy is started for a site: both quoted.
 std::string TemporaryUninstallerCommandLine(const std::string& uninstallerPath, const std::string& siteName);
+
+// How the temporary copy is started to roll back the site's interrupted
+// installation.
+std::string InterruptedRollbackCommandLine(const std::string& uninstallerPath, const std::string& siteName);
+
+// When a run of the site was cut off (its journal is there), rolls it back
+// before anything else changes: "Rolling back the interrupted installation of
+// <site>", then the uninstaller's lines. When that fails, or the journal
+// cannot be read, the run ends with 107 and a line saying so, with nothing
+// changed by it. Must be called while holding the change lock, so that the
+// journal's run is known to have ended.
+void RollBackInterruptedInstallation(const InstallParams& params);
 
 // Removes the installation of the run's site, if its Uninstall entry names
 // both a "Version" and an "UninstallString". Returns when there was none, when

@@ -14,6 +14,7 @@
 #include "context/Sites.h"
 #include "package/Resources.h"
 #include "transaction/FailurePolicy.h"
+#include "transaction/JournalFile.h"
 #include "transaction/RebootDeletion.h"
 
 #include <cryptopp/cryptlib.h>
@@ -22,6 +23,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -85,6 +87,22 @@ std::unique_ptr<HeldTemporaryCopy> WriteTemporaryUninstaller()
     }
 }
 
+// Runs an uninstaller; the failure text of its run, or nothing when it
+// ended with 0.
+std::string RemovalFailure(const std::function<unsigned long()>& run)
+{
+    std::string error;
+    unsigned long result = static_cast<unsigned long>(-1);
+    try {
+        result = run();
+    } catch (const InstallError& e) {
+        error = "Launching uninstaller failed: " + std::string(e.what());
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    return UninstallFailureText(error, result);
+}
+
 // Steps 6 to 9 of a failed removal: the question, -force, or exit 107.
 void HandleUninstallFailure(const InstallParams& params, const std::string& failure)
 {
@@ -120,11 +138,10 @@ void UninstallExistingSite(const InstallParams& params, bool registeredUninstall
 
     ConsoleLine("Uninstalling the existing " + site + " " + version + " installation");
 
-    std::string error;
-    unsigned long result = static_cast<unsigned long>(-1);
-    try {
-        if (!registeredUninstallerTrusted)
-            ConsoleLine("Not running the registered uninstaller: others could write its folder");
+    if (!registeredUninstallerTrusted)
+        ConsoleLine("Not running the registered uninstaller: others could write its folder");
+    const std::string failure = RemovalFailure([&] {
+        unsigned long result;
         if (registeredUninstallerTrusted && UsesRegisteredUninstaller(version)) {
             ConsoleLine("");
             result = RunUninstallerAndWait(uninstallString);
@@ -137,12 +154,32 @@ void UninstallExistingSite(const InstallParams& params, bool registeredUninstall
             result = RunUninstallerAndWait(TemporaryUninstallerCommandLine(copy->path(), site));
             ConsoleLine("");
         }
-    } catch (const InstallError& e) {
-        error = "Launching uninstaller failed: " + std::string(e.what());
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (error.empty() && result == 0)
+        return result;
+    });
+    if (!failure.empty())
+        HandleUninstallFailure(params, failure);
+}
+
+void RollBackInterruptedInstallation(const InstallParams& params)
+{
+    const std::string& site = params.siteName;
+    if (!JournalExists(site))
         return;
-    HandleUninstallFailure(params, UninstallFailureText(error, result));
+    ConsoleLine("Rolling back the interrupted installation of " + site);
+
+    const std::string reason = RemovalFailure([&] {
+        // The site's own uninstaller may be half written or gone: the
+        // carried one does it.
+        const std::unique_ptr<HeldTemporaryCopy> copy = WriteTemporaryUninstaller();
+        return RunUninstallerAndWait(InterruptedRollbackCommandLine(copy->path(), site));
+    });
+    if (reason.empty())
+        return;
+    // Nothing can be installed over it: a journal left in place is rolled
+    // back by the next run, once the cause is gone.
+    const std::string failure = "Rolling back the interrupted installation of " + site + " failed: " + reason;
+    if (params.interactive)
+        ShowMessageBox(failure + ".", "Rollback Failed", MessageBoxStyle::IconError);
+    ConsoleLine(failure + ", aborting");
+    throw SilentExit{ExitExistingSiteNotRemoved};
 }

@@ -6,6 +6,12 @@
 // transaction rolls back. Any exception after the first step unwinds the
 // stack and so rolls the whole installation back, newest step first; success
 // is sealed in one place by committing the transaction.
+//
+// A run that is ended from outside cannot unwind: each step writes ahead, to
+// the run's journal, how its change is undone, and the next run for the site
+// rolls a cut-off run back from it before it installs. One run at a time
+// changes the machine (the change lock), so a journal found is one whose run
+// has ended.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -23,6 +29,7 @@
 #include "RiRavLib/RunLog.h"
 #include "RiRavLib/StructuredException.h"
 #include "RiRavLib/TextCodec.h"
+#include "context/ChangeLock.h"
 #include "context/CmdLine.h"
 #include "context/ExitCodes.h"
 #include "context/InstallParams.h"
@@ -49,6 +56,7 @@
 #include "transaction/FileAssociationStep.h"
 #include "transaction/InstallFileStep.h"
 #include "transaction/InstallFolderAccess.h"
+#include "transaction/JournalFile.h"
 #include "transaction/ServiceStep.h"
 #include "transaction/ShortcutStep.h"
 #include "transaction/Transaction.h"
@@ -111,6 +119,16 @@ void PrintUsage()
         start = end + 1;
     }
     LogLine("");
+}
+
+// Another installation or removal changes the machine: this one ends before
+// it changes anything.
+[[noreturn]] void RefuseWhileAnotherChangeRuns(const InstallParams& params)
+{
+    if (params.interactive)
+        ShowMessageBox(kAnotherChangeRunning, "Installation In Progress", MessageBoxStyle::IconError);
+    ConsoleLine(kAnotherChangeRunning);
+    throw SilentExit{ExitAnotherChangeRunning};
 }
 
 // The proposed folder of an interactive installation: the default site's
@@ -207,16 +225,25 @@ int RunInstallation()
     const bool defaultSite = site == kBaseSiteName;
     const ShortcutFolders shortcutFolders = NameShortcutFolders(params);
 
-    // Before anything changes: an install folder that is a link is refused,
-    // and an existing one becomes the administrators' own before its
-    // uninstaller runs from it.
+    // Held to the end of the run; taken only now, so that a dialog left open
+    // keeps nobody else out.
+    const ChangeLock lock;
+    if (!lock.Owned())
+        RefuseWhileAnotherChangeRuns(params);
+
+    // Before anything else changes: an install folder that is a link is
+    // refused, and an existing one becomes the administrators' own before
+    // anything of it runs (the rollback of an interrupted run, the old
+    // site's uninstaller).
     const bool installFolderWasOpen = SecureInstallFolder(params, params.installDir);
+    RollBackInterruptedInstallation(params);
 
     CreateProductRegistryKey(params);
 
-    UninstallExistingSite(params, !installFolderWasOpen);
+    JournalFile journal(site, params.installDir);
+    Transaction transaction(params, journal, defaultSite ? UninstallShareToken() : std::string());
 
-    Transaction transaction(params, defaultSite ? UninstallShareToken() : std::string());
+    UninstallExistingSite(params, !installFolderWasOpen);
 
     CreateDirectoryStep installDirStep(transaction, params.installDir, false, DirectoryAccess::Administrators);
     WriteFilesFromLzmaStream packageFiles(transaction);

@@ -77,6 +77,7 @@ ComServerStep::ComServerStep(Transaction& transaction, const std::string& dllPat
     : TransactionStep(transaction), m_path(dllPath)
 {
     ConsoleLine("Registering server " + m_path);
+    transaction.WillChange(UninstallActionKind::ComServer, m_path);
     try {
         RegisterComServer(m_path);
     } catch (const InstallError& e) {

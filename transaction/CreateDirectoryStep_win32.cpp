@@ -97,6 +97,7 @@ CreateDirectoryStep::CreateDirectoryStep(Transaction& transaction, const std::st
         if (requireEmpty && !IsDirectoryEmpty(m_path))
             AcceptNonEmpty(params, m_path);
     } else {
+        transaction.WillChange(UninstallActionKind::Directory, m_path);
         const bool created = access == DirectoryAccess::Administrators
                                  ? CreateFolderWithAccess(m_path, AdministratorsFolderAccess())
                                  : CreateDirectoryA(m_path.c_str(), nullptr) != FALSE;

@@ -49,6 +49,9 @@ FileAssociationStep::FileAssociationStep(Transaction& transaction, const std::st
     else
         ConsoleLine("Registering file association for extension '" + m_extension + "'");
 
+    // What the extension named is put back; the ProgID's keys go whole.
+    transaction.WillChange(UninstallActionKind::PreviousFileAssociation, extension + ":" + progId + ":" + m_previous);
+    transaction.WillChange(UninstallActionKind::RegistryKey, ClassesKeyPath(progId));
     try {
         for (const AssociationAction& action : AssociationActions(progId, extension, description, icon, verbs)) {
             if (action.kind == AssociationAction::AppendDeleteToken) {

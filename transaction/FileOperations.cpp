@@ -9,14 +9,17 @@
 #include "transaction/FailurePolicy.h"
 #include "transaction/Transaction.h"
 
-void AppendFileDeleteParam(Transaction& transaction, const std::string& path)
+UninstallActionKind FileDeleteKind(const Transaction& transaction, const std::string& path)
 {
     // The uninstaller stops the server before it deletes the main executable,
     // so that file is named apart.
-    if (EqualsIgnoreCase(path, transaction.Params().mainExePath))
-        transaction.AppendUninstallParam(UninstallActionKind::MainFile, path);
-    else
-        transaction.AppendUninstallParam(UninstallActionKind::File, path);
+    return EqualsIgnoreCase(path, transaction.Params().mainExePath) ? UninstallActionKind::MainFile
+                                                                      : UninstallActionKind::File;
+}
+
+void AppendFileDeleteParam(Transaction& transaction, const std::string& path)
+{
+    transaction.AppendUninstallParam(FileDeleteKind(transaction, path), path);
 }
 
 void ConfirmOverwrite(const InstallParams& params, const std::string& path)

@@ -1,6 +1,8 @@
 // File operations shared by the file steps and the package writer.
 #pragma once
 
+#include "context/UninstallRecord.h"
+
 #include <string>
 
 class Transaction;
@@ -10,8 +12,11 @@ struct InstallParams;
 // directory steps tell that their target existed before them.
 bool PathExists(const std::string& path);
 
-// Records a written file for uninstallation: -delMainFile when the path is
-// the main executable (ignoring case), else -delFile.
+// How a written file is removed: -delMainFile when the path is the main
+// executable (ignoring case), else -delFile.
+UninstallActionKind FileDeleteKind(const Transaction& transaction, const std::string& path);
+
+// Records a written file for uninstallation, as FileDeleteKind names it.
 void AppendFileDeleteParam(Transaction& transaction, const std::string& path);
 
 // Asks (interactive) or decides (unattended, -force) whether an existing

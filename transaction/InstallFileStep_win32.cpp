@@ -21,6 +21,8 @@ InstallFileStep::InstallFileStep(Transaction& transaction, int resourceId, const
         RemoveLinkInTheWay(m_target);
     }
     ConsoleLine("Installing " + m_target);
+    if (!m_existed)
+        transaction.WillChange(FileDeleteKind(transaction, m_target), m_target);
     try {
         ExtractZlibResource(m_target, resourceId);
     } catch (...) {

@@ -43,6 +43,7 @@ ServiceStep::ServiceStep(Transaction& transaction, const std::string& executable
     // Whatever the registration leaves behind, the uninstaller is to try
     // removing it.
     transaction.AppendUninstallParam(UninstallActionKind::Service, m_path);
+    transaction.WillChange(UninstallActionKind::Service, m_path);
 
     const std::string reason = RunExecutable(m_path, "-service");
     if (reason.empty()) {

@@ -105,6 +105,8 @@ ShortcutStep::ShortcutStep(Transaction& transaction, const ShortcutSpec& shortcu
         return;
     }
 
+    // Save overwrites a shortcut of that name, which the undo deletes.
+    transaction.WillChange(UninstallActionKind::File, m_shortcutFile);
     HRESULT saved = E_FAIL;
     std::string comFailure;
     {

@@ -35,6 +35,7 @@ UninstallerRegistrationStep::UninstallerRegistrationStep(Transaction& transactio
       m_keyPath(JoinPath("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", keyName))
 {
     const InstallParams& params = transaction.Params();
+    transaction.WillChange(UninstallActionKind::RegistryKey, "HKEY_LOCAL_MACHINE\\" + m_keyPath);
 
     // An entry left by an earlier installation of the site goes first, so
     // that none of its values outlives it. It has no subkeys.

@@ -70,6 +70,9 @@ void WriteFilesFromLzmaStream::OpenFile(const std::string& path) {
         RemoveLinkInTheWay(path);
     }
     ConsoleLine("Installing " + path);
+    // A file that was there is overwritten, never deleted: nothing to undo.
+    if (!existed)
+        m_transaction.WillChange(FileDeleteKind(m_transaction, path), path);
     CancelDeleteOnReboot(path);
     const HANDLE file =
         CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -272,6 +272,13 @@ ScopeVerdict JudgeAction(const UninstallAction& action, const std::wstring& name
         return Refused(ReasonToRefuseKey(action.value, scope));
     case UninstallActionKind::FileAssociation:
         return Refused(ReasonToRefuseAssociation(action.value, scope));
+    case UninstallActionKind::PreviousFileAssociation: {
+        // What the extension named before is put back in the extension's own
+        // key: its text may be anything.
+        const size_t colon = action.value.find(':');
+        const size_t second = colon == std::string::npos ? colon : action.value.find(':', colon + 1);
+        return Refused(ReasonToRefuseAssociation(action.value.substr(0, second), scope));
+    }
     default:
         break;
     }

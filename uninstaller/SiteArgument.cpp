@@ -7,7 +7,8 @@
 
 namespace {
 
-const char* const kOptionNames[] = {"unat", "log", "result", "done", "tempCopy", "starterFile", "starterWaits"};
+const char* const kOptionNames[] = {"unat",        "log",          "result",     "done",
+                                    "tempCopy",    "starterFile",  "starterWaits", "interrupted"};
 
 bool IsBlank(char c)
 {

@@ -8,6 +8,7 @@
 #include "context/NamedPath.h"
 #include "context/ShellFolders.h"
 #include "transaction/ComServerStep.h"
+#include "transaction/JournalFile.h"
 #include "transaction/RebootDeletion.h"
 #include "transaction/ServiceStep.h"
 
@@ -88,12 +89,16 @@ std::wstring ScopeFolder(std::string (*lookup)())
 
 }  // namespace
 
-InstallationScope WindowsUninstallSystem::Scope(const std::string& site, const std::string& installDir)
+InstallationScope WindowsUninstallSystem::Scope(const std::string& site, const std::string& installDir,
+                                                const std::string& runsProgramsFolder)
 {
     InstallationScope scope;
     scope.site = site;
     scope.installDir = NamedPath(installDir);
     scope.programsFolders = {ScopeFolder(&GetProgramsFolder), ScopeFolder(&GetCommonProgramsFolder)};
+    // The journal that names it only administrators can write.
+    if (!runsProgramsFolder.empty())
+        scope.programsFolders.push_back(NamedPath(runsProgramsFolder));
     scope.adminToolsFolder = ScopeFolder(&GetCommonAdminToolsFolder);
     scope.windowsFolder = WindowsFolder();
     // A 32-bit program on 64-bit Windows is shown "Program Files (x86)";
@@ -118,17 +123,34 @@ bool WindowsUninstallSystem::IsLink(const std::wstring& namedPath)
 Outcome WindowsUninstallSystem::RemoveFile(const std::string& path)
 {
     if (!m_heldFile.empty() && EqualsIgnoreCase(path, m_heldFile)) {
+        // A running program's file can be renamed, though not deleted.
+        const std::string moved = JoinPath(m_aside, LastPathComponent(path));
+        if (!m_aside.empty() && MoveFileExA(path.c_str(), moved.c_str(), 0)) {
+            ScheduleDeleteOnReboot(moved);
+            m_deferred.push_back(moved);
+            return {};
+        }
         m_deferred.push_back(path);
         return {Removal::Deferred, ""};
     }
     if (DeleteFileA(path.c_str()))
         return {};
-    const DWORD error = GetLastError();
+    DWORD error = GetLastError();
     if (IsNotFound(error))
         return {Removal::Missing, ""};
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    // A file of the installation that has become read-only (as copying and
+    // backup tools leave files) goes all the same.
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        if (DeleteFileA(path.c_str()))
+            return {};
+        error = GetLastError();
+        attributes &= ~FILE_ATTRIBUTE_READONLY;
+    }
     // A file that a program holds open (or runs from) goes at the next start;
-    // a directory in its place or a read-only file is no file in use.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    // a directory in its place is no file in use.
     const bool inUse = (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) &&
                        attributes != INVALID_FILE_ATTRIBUTES &&
                        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
@@ -218,6 +240,40 @@ Outcome WindowsUninstallSystem::UnregisterComServer(const std::string& dll)
     }
 }
 
+Outcome WindowsUninstallSystem::PutBackDefaultValue(const std::string& path, const std::string& previous)
+{
+    try {
+        if (!previous.empty()) {
+            WriteString(path, "", previous, false);
+            return {};
+        }
+        {
+            RegistryKey key;
+            key.OpenKey(path, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS);
+            key.DeleteValue("");
+            if (!key.EnumValues().empty() || !key.EnumSubKeys().empty())
+                return {};
+        }
+        DeleteKey(path, false);
+        return {};
+    } catch (const std::exception& e) {
+        return Failed(e.what());
+    }
+}
+
+Outcome WindowsUninstallSystem::WriteJournal(const std::string& site, const std::string& installDir,
+                                             const std::vector<UninstallAction>& left)
+{
+    try {
+        JournalFile journal(site, installDir, JournalFile::Opening::Continue);
+        for (const UninstallAction& action : left)
+            journal.Write(action);
+        return {};
+    } catch (const std::exception& e) {
+        return Failed(e.what());
+    }
+}
+
 bool WindowsUninstallSystem::IsDeferred(const std::string& path) const
 {
     for (const std::string& deferred : m_deferred) {
@@ -238,6 +294,8 @@ void WindowsUninstallSystem::FinishDeferred(void* holdingProcess)
         if (attributes == INVALID_FILE_ATTRIBUTES)
             continue;
         const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!directory && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
         // The holder has just ended; the system may need a moment to let go.
         bool removed = false;
         for (int attempt = 0; attempt < 20 && !removed; ++attempt) {

@@ -2,16 +2,21 @@
 // its installation recorded in the site's Uninstall entry.
 //
 //   uninst.exe <site> [-unat] [-log=<file>] [-result=<hex> -done=<hex>]
+//   uninst.exe <site> -interrupted [-unat] [-log=<file>] [-result=<hex> -done=<hex>]
 //
 // The site is the whole text before the options, blanks included, or the
-// quoted first argument (SiteArgument.h).
+// quoted first argument (SiteArgument.h). With -interrupted it rolls back,
+// from the site's journal, an installation that was cut off part-way (the
+// installer runs it so before it installs the site again); a removal rolls
+// back such an installation too, before it removes what the entry records.
 // Without -unat it asks once before removing anything and shows the outcome
 // in a box; every action is also one line on standard output. Results: 0
 // removed; 12 the uninstallation information could not be loaded; 13 the
 // removal failed partly or completely (what could go is gone, the entry
 // stays so that a later run can finish); 1 the result arrives later through
 // the section and event named by -result and -done; 201 the log named by
-// -log could not be opened (nothing was done).
+// -log could not be opened (nothing was done); 1618 another installation or
+// removal runs (context/ChangeLock.h), nothing was changed.
 //
 // The program reads as: its options, the site's entry, then the relaunch
 // (from the install directory, Relaunch.h) or the removal, and the outcome.
@@ -32,12 +37,14 @@
 #include "RiRavLib/StructuredException.h"
 #include "RiRavLib/SystemPath.h"
 #include "RiRavLib/TextCodec.h"
+#include "context/ChangeLock.h"
 #include "context/CmdLine.h"
 #include "context/ExitCodes.h"
 #include "context/ProductNames.h"
 #include "context/Sites.h"
 #include "context/UninstallRecord.h"
 #include "duriv/DllSearchPath.h"
+#include "transaction/JournalFile.h"
 #include "transaction/RebootDeletion.h"
 #include "uninstaller/Relaunch.h"
 #include "uninstaller/ResultHandoff.h"
@@ -50,6 +57,7 @@ namespace {
 struct Options {
     std::string site;
     bool unattended = false;
+    bool interrupted = false;  // roll back the site's cut-off installation only
     // The relaunched copy: the process that started it (inherited handle)
     // and the name of that process's file in the install directory.
     bool tempCopy = false;
@@ -61,6 +69,11 @@ struct Options {
     std::string invalidHandoff;  // the -result and -done values, when they are no handles
     bool keepLog = false;
     std::string logFile;
+
+    // Started by a run that holds the change lock, to do part of its work:
+    // an installation hands over through the section and event, and a
+    // relaunched copy works for the uninstaller that started it.
+    bool WorksForLockHolder() const { return tempCopy || resultSection != nullptr; }
 };
 
 struct SiteEntry {
@@ -108,6 +121,7 @@ Options ReadOptions()
     Options options;
     options.site = arguments.site;
     options.unattended = line.hasFlag("unat", true);
+    options.interrupted = line.hasFlag("interrupted", true);
     std::string starter;
     if (line.getValue("tempCopy", starter, true)) {
         options.tempCopy = true;
@@ -173,16 +187,92 @@ SiteEntry LoadSiteEntry(const std::string& site)
 }
 
 
+// The journal that a cut-off installation of the site left, if any, as
+// UninstallLoadingFailed when it cannot be read. A journal still being
+// written belongs to the installation that runs this removal: inUse.
+int FindInterruptedRun(const std::string& site, RunJournal& journal, bool& found, bool& inUse)
+{
+    std::string why;
+    found = inUse = false;
+    switch (ReadLeftJournal(site, journal, why)) {
+    case LeftJournal::None:
+        return UninstallSucceeded;
+    case LeftJournal::InUse:
+        inUse = true;
+        return UninstallSucceeded;
+    case LeftJournal::Unreadable:
+        ConsoleLine("Loading uninstallation information failed: the journal of an interrupted "
+                    "installation cannot be read: " + why);
+        return UninstallLoadingFailed;
+    case LeftJournal::Found:
+        break;
+    }
+    found = true;
+    return UninstallSucceeded;
+}
+
+void AddJournalFile(UninstallPlan& plan, const std::string& site)
+{
+    plan.journalFile = JournalPath(site);
+    plan.journalFolders = {JournalFolder(), SplitAtLastComponent(JournalFolder()).head};
+}
+
+void Report(const std::string& line)
+{
+    ConsoleLine(line);
+}
+
+// -interrupted: the rollback of the site's cut-off installation, alone.
+int RollBackInterrupted(const std::string& site, WindowsUninstallSystem& system)
+{
+    RunJournal journal;
+    bool found = false, inUse = false;
+    if (const int loaded = FindInterruptedRun(site, journal, found, inUse))
+        return loaded;
+    if (inUse) {
+        ConsoleLine("Loading uninstallation information failed: the journal of " + site +
+                    " is being written by a running installation");
+        return UninstallLoadingFailed;
+    }
+    if (!found) {
+        ConsoleLine("No interrupted installation of " + site + " to roll back");
+        return UninstallSucceeded;
+    }
+    UninstallPlan plan = PlanRollback(journal, SiteKeyPath(site));
+    plan.scope = system.Scope(site, journal.installDir, journal.programsFolder);
+    AddJournalFile(plan, site);
+    const int result = RunUninstallation(plan, system, Report);
+    ConsoleLine("Rolling back the interrupted installation of " + site +
+                (result == UninstallSucceeded ? " completed." : " failed partly."));
+    return result;
+}
+
 int Uninstall(const std::string& site, const SiteEntry& entry, WindowsUninstallSystem& system)
 {
     const UninstallParamReading reading = ReadUninstallParam(entry.uninstallParam);
     for (const std::string& token : reading.unknown)
         ConsoleLine("Unknown uninstallation parameter ignored: " + token);
 
+    RunJournal journal;
+    bool interrupted = false, inUse = false;
+    if (const int loaded = FindInterruptedRun(site, journal, interrupted, inUse))
+        return loaded;
+
     UninstallPlan plan = PlanUninstallation(reading.actions, entry.keyPath);
     plan.scope = system.Scope(site, entry.installDir);
-    const int result =
-        RunUninstallation(plan, system, [](const std::string& line) { ConsoleLine(line); });
+    plan.installDir = entry.installDir;
+    // The entry's "UninstallString" names it there.
+    plan.uninstallerFile = JoinPath(entry.installDir, kUninstallerName);
+    // The journal of the installation that runs this removal is that
+    // installation's to remove; this removal only adds to it.
+    if (!inUse)
+        AddJournalFile(plan, site);
+    if (interrupted) {
+        ConsoleLine("Rolling back the interrupted installation of " + site);
+        AddInterruptedRun(plan, journal);
+        plan.interruptedScope = system.Scope(site, journal.installDir, journal.programsFolder);
+    }
+    const int result = RunUninstallation(plan, system, Report);
     if (result == UninstallSucceeded) {
         ConsoleLine(entry.displayName + " uninstallation completed.");
     } else {
@@ -204,8 +294,23 @@ void ShowOutcome(const Options& options, const SiteEntry& entry, int result)
             "Uninstallation Failed", MB_ICONERROR);
 }
 
+// The refusal of a run that another one's change of the machine keeps out.
+int RefuseWhileAnotherChangeRuns(const Options& options)
+{
+    ConsoleLine(kAnotherChangeRunning);
+    Box(options, kAnotherChangeRunning, "Uninstallation Failed", MB_ICONERROR);
+    return ExitAnotherChangeRunning;
+}
+
 int Work(const Options& options, WindowsUninstallSystem& system)
 {
+    // Held until the removal has ended, the relaunched copy's work included.
+    const ChangeLock lock;
+    if (!lock.Owned() && !options.WorksForLockHolder())
+        return RefuseWhileAnotherChangeRuns(options);
+    if (options.interrupted)
+        return RollBackInterrupted(options.site, system);
+
     SiteEntry entry;
     try {
         entry = LoadSiteEntry(options.site);
@@ -234,10 +339,10 @@ int Work(const Options& options, WindowsUninstallSystem& system)
         return result;
     }
 
-    // A relaunched copy leaves the file of the uninstaller that started it,
-    // which waits for the result, for later.
+    // A relaunched copy moves the file of the uninstaller that started it,
+    // which may still be running, out of the site.
     if (options.tempCopy && !options.starterFileName.empty())
-        system.HoldFile(JoinPath(entry.installDir, options.starterFileName));
+        system.HoldFile(JoinPath(entry.installDir, options.starterFileName), SplitAtLastComponent(self).head);
     const int result = Uninstall(options.site, entry, system);
     ShowOutcome(options, entry, result);
     return result;

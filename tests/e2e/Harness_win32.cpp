@@ -201,8 +201,12 @@ namespace {
 // closes), in workDir when one is given, and returns the process handle.
 // Throws when it cannot start. In UTF-16, so that programs and folders whose
 // names the ANSI code page cannot spell are started by their real names.
-HANDLE StartCaptured(std::wstring commandLine, const wchar_t* workDir, HANDLE out, HANDLE err, DWORD flags = 0)
+HANDLE StartCaptured(std::wstring commandLine, const wchar_t* workDir, HANDLE out, HANDLE err, DWORD flags = 0,
+                     HANDLE job = nullptr)
 {
+    // In the job before it can start anything of its own.
+    if (job)
+        flags |= CREATE_SUSPENDED;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -227,6 +231,17 @@ HANDLE StartCaptured(std::wstring commandLine, const wchar_t* workDir, HANDLE ou
         CloseHandle(err);
     if (!started)
         throw std::runtime_error("cannot start " + Ansi(commandLine) + ": error " + std::to_string(startError));
+    if (job) {
+        if (!AssignProcessToJobObject(job, pi.hProcess)) {
+            const DWORD error = GetLastError();
+            TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+            throw std::runtime_error("cannot put " + Ansi(commandLine) + " into its job: error " +
+                                     std::to_string(error));
+        }
+        ResumeThread(pi.hThread);
+    }
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
@@ -286,7 +301,7 @@ void WatchLibrariesUntilExit(std::vector<std::string>& libraries)
 }
 
 RunResult RunCaptured(const std::wstring& commandLine, const wchar_t* workDir, const EnvW& extraEnv,
-                      std::vector<std::string>* libraries = nullptr)
+                      std::vector<std::string>* libraries = nullptr, HANDLE job = nullptr)
 {
     const std::string temp = TempDir();
     const std::string outPath = temp + "e2e-stdout.txt";
@@ -308,7 +323,7 @@ RunResult RunCaptured(const std::wstring& commandLine, const wchar_t* workDir, c
     };
     HANDLE process = nullptr;
     try {
-        process = StartCaptured(commandLine, workDir, out, err, libraries ? DEBUG_ONLY_THIS_PROCESS : 0);
+        process = StartCaptured(commandLine, workDir, out, err, libraries ? DEBUG_ONLY_THIS_PROCESS : 0, job);
     } catch (...) {
         restore();
         throw;
@@ -330,13 +345,13 @@ RunResult RunCaptured(const std::wstring& commandLine, const wchar_t* workDir, c
 
 RunResult RunCaptured(const std::string& commandLine, const char* workDir,
                       const std::vector<std::pair<std::string, std::string>>& extraEnv,
-                      std::vector<std::string>* libraries = nullptr)
+                      std::vector<std::string>* libraries = nullptr, HANDLE job = nullptr)
 {
     EnvW env;
     for (const auto& var : extraEnv)
         env.push_back({Wide(var.first), Wide(var.second)});
     const std::wstring dir = workDir ? Wide(workDir) : std::wstring();
-    return RunCaptured(Wide(commandLine), workDir ? dir.c_str() : nullptr, env, libraries);
+    return RunCaptured(Wide(commandLine), workDir ? dir.c_str() : nullptr, env, libraries, job);
 }
 
 } // namespace
@@ -351,6 +366,22 @@ RunResult RunIn(const std::string& exe, const std::string& arguments, const std:
                 const std::vector<std::pair<std::string, std::string>>& extraEnv)
 {
     return RunCaptured(QuotedCommand(exe, arguments), workDir.c_str(), extraEnv);
+}
+
+RunResult RunAsOneJob(const std::string& exe, const std::string& arguments, const std::string& jobName,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv)
+{
+    HANDLE job = CreateJobObjectA(nullptr, jobName.c_str());
+    if (!job)
+        throw std::runtime_error("cannot make the job " + jobName + ": error " + std::to_string(GetLastError()));
+    try {
+        RunResult result = RunCaptured(QuotedCommand(exe, arguments), nullptr, extraEnv, nullptr, job);
+        CloseHandle(job);
+        return result;
+    } catch (...) {
+        CloseHandle(job);
+        throw;
+    }
 }
 
 RunResult RunCommandLine(const std::string& commandLine, const std::string& workDir)
@@ -389,19 +420,37 @@ std::string LibraryList(const std::vector<std::string>& libraries)
 
 Background::Background(const std::string& exe, const std::string& arguments)
 {
+    Start(exe, arguments);
+}
+
+Background::Background(const std::string& exe, const std::string& arguments, const std::string& jobName)
+{
+    m_job = CreateJobObjectA(nullptr, jobName.c_str());
+    if (!m_job)
+        throw std::runtime_error("cannot make the job " + jobName + ": error " + std::to_string(GetLastError()));
+    Start(exe, arguments);
+}
+
+void Background::Start(const std::string& exe, const std::string& arguments)
+{
     static unsigned counter = 0;
     m_outPath = TempDir() + "e2e-background-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++counter) + ".txt";
     HANDLE out = CreateCaptureFile(m_outPath);
-    m_process = StartCaptured(Wide(QuotedCommand(exe, arguments)), nullptr, out, out);
+    m_process = StartCaptured(Wide(QuotedCommand(exe, arguments)), nullptr, out, out, 0, m_job);
 }
 
 Background::~Background()
 {
     if (m_process) {
+        if (m_job)
+            TerminateJobObject(m_job, 1);
         TerminateProcess(m_process, 1);
+        WaitForSingleObject(m_process, 10000);
         CloseHandle(m_process);
     }
+    if (m_job)
+        CloseHandle(m_job);
     DeleteFileA(m_outPath.c_str());
 }
 
@@ -617,6 +666,39 @@ std::string Utf8FromAnsi(const std::string& ansi)
     utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0],
                                     static_cast<int>(utf8.size()), nullptr, nullptr));
     return utf8;
+}
+
+std::string JournalPath(const std::string& site)
+{
+    char programFiles[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE);
+    return std::string(programFiles) + "\\Corvane\\Journal\\" + site + ".journal";
+}
+
+void RemoveJournal(const std::string& site)
+{
+    const std::string path = JournalPath(site);
+    DeleteFileA(path.c_str());
+    const std::string folder = path.substr(0, path.rfind('\\'));
+    if (RemoveDirectoryA(folder.c_str()))
+        RemoveDirectoryA(folder.substr(0, folder.rfind('\\')).c_str());
+}
+
+void RemoveSite(const std::string& site, const std::string& installDir)
+{
+    const std::string machine = "HKEY_LOCAL_MACHINE\\SOFTWARE\\";
+    DeleteRegTree(machine + "Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + site);
+    RemoveTree(ProgramsFolder() + "\\Corvane " + site);
+    char adminTools[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, adminTools, CSIDL_COMMON_ADMINTOOLS, FALSE);
+    RemoveTree(std::string(adminTools) + "\\" + site + " Control Panel.lnk");
+    if (site == "Vantrel") {
+        DeleteRegTree(machine + "Classes\\.vrs");
+        DeleteRegTree(machine + "Classes\\Corvane.Vantrel.4.10.Settings");
+    }
+    RemoveJournal(site);
+    if (!installDir.empty())
+        RemoveTree(installDir);
 }
 
 std::string ProgramsFolder()

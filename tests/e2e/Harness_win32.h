@@ -38,6 +38,12 @@ RunResult Run(const std::string& exe, const std::string& arguments,
               const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 RunResult RunInstaller(const std::string& arguments,
                        const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
+// As Run, with the program and everything it starts in one job named
+// jobName, which a fault point of the test builds can end at once, as a
+// power cut ends every program (VANTREL_TEST_CUT_JOB). Returns when the
+// program has ended.
+RunResult RunAsOneJob(const std::string& exe, const std::string& arguments, const std::string& jobName,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 // As Run, with workDir as the child's current directory.
 RunResult RunIn(const std::string& exe, const std::string& arguments, const std::string& workDir,
                 const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
@@ -68,13 +74,19 @@ RunResult RunCommandLineW(const std::wstring& commandLine, const std::wstring& w
 class Background {
 public:
     Background(const std::string& exe, const std::string& arguments);
+    // With the program and everything it starts in a job of that name, which
+    // ends whole with the object (unless Finish was called).
+    Background(const std::string& exe, const std::string& arguments, const std::string& jobName);
     ~Background();
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
     RunResult Finish();
 
 private:
+    void Start(const std::string& exe, const std::string& arguments);
+
     void* m_process = nullptr;
+    void* m_job = nullptr;
     std::string m_outPath;
 };
 
@@ -88,6 +100,18 @@ bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
+
+// The journal of a site's run (<Program Files>\Corvane\Journal\<site>.journal)
+// and the journal folders it leaves empty: what a run left on purpose
+// (-noRollback, a run cut off) goes with the rest of the test's site.
+std::string JournalPath(const std::string& site);
+void RemoveJournal(const std::string& site);
+
+// What an installation of the site leaves that a test removes itself, when
+// there is no uninstaller to run or a run failed: the site's Uninstall entry,
+// Start-menu folder and Administrative Tools shortcut, the default site's
+// association, the journal, and the install folder (when given).
+void RemoveSite(const std::string& site, const std::string& installDir);
 
 // The current user's Start-menu Programs folder (in its short form where
 // the ANSI code page cannot spell the user's name).

@@ -136,6 +136,7 @@ protected:
             e2e::DeleteRegTree(kSettingsExtensionKey);
             e2e::DeleteRegTree(kSettingsProgIdKey);
         }
+        e2e::RemoveJournal(site_);
     }
 
     e2e::Snapshot Machine() const
@@ -404,6 +405,8 @@ TEST_F(Install, NoRollbackLeavesEveryChangeInPlace)
     EXPECT_FALSE(HasLineStartingWith(r, "Rollback: ")) << r.out;
     for (size_t i = 0; i + 1 < files.size(); ++i)
         EXPECT_TRUE(e2e::FileExists(dir_ + "\\" + files[i])) << files[i];
+    // The next run rolls the failed run back first.
+    EXPECT_TRUE(e2e::FileExists(e2e::JournalPath(site_)));
 }
 
 // The server's install command fails after every step has run: the whole

@@ -162,6 +162,7 @@ protected:
             DeleteSecuredKey(kProgIdSubkey);
         }
         e2e::RemoveTree(site.dir);
+        e2e::RemoveJournal(site.name);
     }
 
     static e2e::Snapshot Machine(const Site& site)
@@ -394,9 +395,11 @@ TEST_F(RollbackMatrix, UninstallerFailingPartWayKeepsItsEntryAndASecondRunFinish
     RunResult r = e2e::RunInstaller("-installDir=\"" + site.dir + "\" -acceptEULA");
     ASSERT_EQ(0u, r.exitCode) << r.out;
 
-    // A read-only file cannot be deleted.
+    // A folder where a file of the installation was cannot be deleted as
+    // the file.
     const std::string stuck = site.dir + "\\license.txt";
-    ASSERT_TRUE(SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(DeleteFileA(stuck.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(stuck.c_str(), nullptr));
     r = e2e::Run(site.dir + "\\uninst.exe", "\"" + site.name + "\" -unat");
     Row row;
     row.label = "uninstaller: a file cannot be deleted";
@@ -405,18 +408,15 @@ TEST_F(RollbackMatrix, UninstallerFailingPartWayKeepsItsEntryAndASecondRunFinish
     const bool entryKept = e2e::RegKeyExists(kUninstallKey + "\\" + site.name);
     EXPECT_TRUE(entryKept) << "the entry must stay for a second run";
     row.outcome = entryKept ? "entry kept" : "ENTRY LOST";
-    EXPECT_TRUE(e2e::FileExists(stuck));
+    EXPECT_TRUE(e2e::DirExists(stuck));
 
-    // The uninstaller itself went with the first run; the entry tells a copy
-    // of it what is left to do.
-    SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const std::string copyDir = e2e::ScratchDir("Matrix-UninstallerCopy");
-    ASSERT_TRUE(CopyFileA(e2e::BuildPath("uninst.exe").c_str(), (copyDir + "\\uninst.exe").c_str(), FALSE));
-    r = e2e::Run(copyDir + "\\uninst.exe", "\"" + site.name + "\" -unat");
+    // The uninstaller the entry names stayed with it, and tells what is left
+    // to do.
+    RemoveDirectoryA(stuck.c_str());
+    r = e2e::Run(site.dir + "\\uninst.exe", "\"" + site.name + "\" -unat");
     row.secondExitCode = r.exitCode;
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
-    e2e::RemoveTree(copyDir);
 
     // Kept by design: each run's temporary copy of the uninstaller is
     // deleted at the next start, and nothing else is.

@@ -104,17 +104,8 @@ protected:
     // There is no uninstaller to run yet: the test removes what was installed.
     void Cleanup()
     {
-        if (site_.empty())
-            return;
-        e2e::DeleteRegTree(kUninstallKey + "\\" + site_);
-        e2e::RemoveTree(startMenu_);
-        e2e::RemoveTree(adminShortcut_);
-        if (site_ == "Vantrel") {
-            e2e::DeleteRegTree(kExtensionKey);
-            e2e::DeleteRegTree(kProgIdKey);
-        }
-        if (!dir_.empty())
-            e2e::RemoveTree(dir_);
+        if (!site_.empty())
+            e2e::RemoveSite(site_, dir_);
     }
 
     e2e::Snapshot Machine() const

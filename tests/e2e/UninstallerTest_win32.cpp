@@ -109,6 +109,7 @@ protected:
     static void Cleanup(const Site& site)
     {
         e2e::DeleteRegTree(kUninstallKey + "\\" + site.name);
+        e2e::RemoveJournal(site.name);
         e2e::RemoveTree(site.startMenu);
         e2e::RemoveTree(AdminToolsFolder() + "\\" + site.name + " Control Panel.lnk");
         DeleteServicesUnder(site.dir);
@@ -305,17 +306,22 @@ TEST_F(Uninstaller, AFailedRemovalReachesTheInstallerThroughTheHandOff)
 {
     const Site site = UseSite("Vantrel-HandOff13");
     Install(site);
+    // A folder where a file of the installation was cannot be deleted as the
+    // file.
     const std::string stuck = site.dir + "\\license.txt";
-    ASSERT_TRUE(SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(DeleteFileA(stuck.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(stuck.c_str(), nullptr));
     RunResult r = e2e::RunInstaller("-installDir=\"" + site.dir + "\" -acceptEULA");
-    SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(stuck.c_str());
     EXPECT_EQ(107u, r.exitCode) << r.out;
     EXPECT_TRUE(HasLine(r, "Uninstaller failed with error code 13: Uninstallation failed partally or completely"
                            " (use /Force flag to override uninstallation failure); aborting"))
         << r.out;
 
-    // The entry stayed, so the site can still be removed completely.
-    r = e2e::Run(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat");
+    // The entry stayed, and the uninstaller it names with it, so the site
+    // can still be removed completely.
+    EXPECT_TRUE(e2e::FileExists(site.dir + "\\uninst.exe"));
+    r = RunRegistered(site, " -unat");
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
 }
@@ -361,18 +367,22 @@ TEST_F(Uninstaller, ARealFailureEnds13KeepsTheEntryAndASecondRunFinishes)
 {
     const Site site = UseSite("Vantrel-Stuck");
     Install(site);
+    // A folder where a file of the installation was cannot be deleted as the
+    // file.
     const std::string stuck = site.dir + "\\license.txt";
-    ASSERT_TRUE(SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(DeleteFileA(stuck.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(stuck.c_str(), nullptr));
     RunResult r = RunRegistered(site, " -unat");
     EXPECT_EQ(13u, r.exitCode) << r.out;
-    EXPECT_TRUE(e2e::FileExists(stuck));
+    EXPECT_TRUE(HasLine(r, "Removing " + stuck + " failed: Windows error 5: Access denied.")) << r.out;
     EXPECT_FALSE(e2e::FileExists(site.dir + "\\Vantrel.exe"));
     EXPECT_TRUE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));
+    // The uninstaller the entry names stays with it.
+    EXPECT_TRUE(e2e::FileExists(site.dir + "\\uninst.exe"));
 
-    // The uninstaller itself went with the first run; the entry still tells a
-    // copy of it what is left to do.
-    SetFileAttributesA(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
-    r = e2e::Run(e2e::BuildPath("uninst.exe"), "\"" + site.name + "\" -unat");
+    // The entry and its uninstaller finish the job.
+    RemoveDirectoryA(stuck.c_str());
+    r = RunRegistered(site, " -unat");
     EXPECT_EQ(0u, r.exitCode) << r.out;
     EXPECT_TRUE(e2e::WaitUntilGone(site.dir, 10000));
     EXPECT_FALSE(e2e::RegKeyExists(kUninstallKey + "\\" + site.name));

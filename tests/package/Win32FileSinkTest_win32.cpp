@@ -10,22 +10,9 @@
 #include <vector>
 
 #include "package/Win32FileSink.h"
+#include "tests/support/FileContents_win32.h"
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::string content;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<cannot open>";
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        content.append(buffer, n);
-    CloseHandle(h);
-    return content;
-}
 
 // True when nobody else holds the file open.
 bool OpenExclusively(const std::string& path) {
@@ -72,7 +59,7 @@ TEST_F(Win32FileSinkTest, WritesEveryPieceInOrderAndClosesAtTheMessageEnd) {
         EXPECT_FALSE(OpenExclusively(m_path)) << "the file was let go before the message end";
         sink.MessageEnd();
         EXPECT_TRUE(OpenExclusively(m_path)) << "the file is still open after the message end";
-        EXPECT_EQ(ReadWhole(m_path), expected);
+        EXPECT_EQ(FileContents(m_path), expected);
     }
 }
 
@@ -82,11 +69,11 @@ TEST_F(Win32FileSinkTest, TruncatesALongerFileThatExists) {
         const std::string old(100000, 'o');
         longer.Put(reinterpret_cast<const CryptoPP::byte*>(old.data()), old.size());
     }  // closed by its end, without a message end
-    ASSERT_EQ(ReadWhole(m_path).size(), 100000u);
+    ASSERT_EQ(FileContents(m_path).size(), 100000u);
     Win32FileSink sink(m_path);
     sink.Put(reinterpret_cast<const CryptoPP::byte*>("new"), 3);
     sink.MessageEnd();
-    EXPECT_EQ(ReadWhole(m_path), "new");
+    EXPECT_EQ(FileContents(m_path), "new");
 }
 
 TEST_F(Win32FileSinkTest, AFileThatCannotBeCreatedFailsWithFileSinksText) {

@@ -122,4 +122,94 @@ TEST(Transaction, UninstallParamStartsAsGivenAndTakesTokensInOrder)
     EXPECT_EQ(named.UninstallParam(), " \"-delDir=D:\\Vantrel-Two\"");
 }
 
+
+// A journal in memory: what was written to it, in order, and what became of it.
+class FakeJournal : public ChangeJournal {
+public:
+    std::vector<std::string> log;
+    bool failWrites = false;
+    void Write(const UninstallAction& undo) override
+    {
+        if (failWrites)
+            throw std::runtime_error("the disk is full");
+        log.push_back(std::string(UninstallTokenName(undo.kind)) + "=" + undo.value);
+    }
+    void Commit() override { log.push_back("committed"); }
+    void Remove() override { log.push_back("removed"); }
+};
+
+// A step that says how its change is undone and then makes it, as the
+// installation's steps do.
+class ChangingStep : public TransactionStep {
+public:
+    ChangingStep(Transaction& transaction, std::vector<std::string>& made, const std::string& path)
+        : TransactionStep(transaction)
+    {
+        transaction.WillChange(UninstallActionKind::File, path);
+        made.push_back(path);
+        m_done = true;
+    }
+    ~ChangingStep() { RollBack([] {}); }
+};
+
+TEST(TransactionJournal, EveryChangeIsJournaledBeforeItIsMadeAndTheJournalEndsWithTheRun)
+{
+    const struct {
+        const char* label;
+        bool noRollback;
+        bool fails;
+        Names journal;  // what the journal saw, in order
+    } cases[] = {
+        {"committed", false, false, {"delFile=C:\\V\\a", "delFile=C:\\V\\b", "committed"}},
+        {"rolled back", false, true, {"delFile=C:\\V\\a", "delFile=C:\\V\\b", "removed"}},
+        // Left for the next run, which rolls the failed run back.
+        {"failed with -noRollback", true, true, {"delFile=C:\\V\\a", "delFile=C:\\V\\b"}},
+        {"committed with -noRollback", true, false, {"delFile=C:\\V\\a", "delFile=C:\\V\\b", "committed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        InstallParams params;
+        params.noRollback = c.noRollback;
+        FakeJournal journal;
+        Names made;
+        try {
+            Transaction transaction(params, journal, "");
+            ChangingStep a(transaction, made, "C:\\V\\a");
+            EXPECT_EQ(journal.log, Names{"delFile=C:\\V\\a"});
+            ChangingStep b(transaction, made, "C:\\V\\b");
+            if (c.fails)
+                throw std::runtime_error("a later step failed");
+            transaction.Commit();
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(journal.log, c.journal);
+        EXPECT_EQ(made, (Names{"C:\\V\\a", "C:\\V\\b"}));
+    }
+}
+
+// A run that fails before it changes anything leaves nothing to roll back,
+// also with -noRollback.
+TEST(TransactionJournal, ARunThatChangedNothingLeavesNoJournal)
+{
+    for (const bool noRollback : {false, true}) {
+        InstallParams params;
+        params.noRollback = noRollback;
+        FakeJournal journal;
+        { Transaction transaction(params, journal, ""); }
+        EXPECT_EQ(journal.log, Names{"removed"}) << noRollback;
+    }
+}
+
+// A change that cannot be journaled is not made.
+TEST(TransactionJournal, AChangeThatCannotBeJournaledIsNotMade)
+{
+    InstallParams params;
+    FakeJournal journal;
+    journal.failWrites = true;
+    Names made;
+    Transaction transaction(params, journal, "");
+    EXPECT_THROW(ChangingStep step(transaction, made, "C:\\V\\a"), std::runtime_error);
+    EXPECT_TRUE(made.empty());
+}
+
 }  // namespace

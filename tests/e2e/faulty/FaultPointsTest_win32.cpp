@@ -32,6 +32,7 @@ TEST(FaultPoints, EachPointOfTheTestBuildFiresWhereAsked)
     } cases[] = {
         {"stage", "divide@stage:package", "EXCEPTION_INT_DIVIDE_BY_ZERO"},
         {"line", "access@line:Installing ", "EXCEPTION_ACCESS_VIOLATION"},
+        {"journal", "access@journal:delFile=", "EXCEPTION_ACCESS_VIOLATION"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point);
@@ -49,13 +50,22 @@ TEST(FaultPoints, EachPointOfTheTestBuildFiresWhereAsked)
     }
 }
 
-// The release installer has no fault points: not even the code that reads
-// the request is in it.
+// The release installer and uninstaller have no fault points: not even the
+// code that reads the request is in them.
 TEST(FaultPoints, ReleaseInstallerCarriesNone)
 {
-    const std::string release = e2e::ReadWholeFile(e2e::InstallerPath());
-    const std::string faulty = e2e::ReadWholeFile(e2e::BuildPath("VantrelFaultyInstaller.exe"));
-    ASSERT_FALSE(release.empty());
-    EXPECT_NE(std::string::npos, faulty.find("VANTREL_TEST_FAULT"));
-    EXPECT_EQ(std::string::npos, release.find("VANTREL_TEST_FAULT"));
+    const struct {
+        const char* release;
+        const char* faulty;
+    } programs[] = {
+        {"VantrelInstaller.exe", "VantrelFaultyInstaller.exe"},
+        {"uninst.exe", "tests\\e2e\\faulty\\VantrelFaultyUninstaller.exe"},
+    };
+    for (const auto& p : programs) {
+        const std::string release = e2e::ReadWholeFile(e2e::BuildPath(p.release));
+        const std::string faulty = e2e::ReadWholeFile(e2e::BuildPath(p.faulty));
+        ASSERT_FALSE(release.empty()) << p.release;
+        EXPECT_NE(std::string::npos, faulty.find("VANTREL_TEST_FAULT")) << p.faulty;
+        EXPECT_EQ(std::string::npos, release.find("VANTREL_TEST_FAULT")) << p.release;
+    }
 }
